@@ -1,0 +1,29 @@
+#pragma once
+// The bridge's shared state: the application, the pairing code and the bound port.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/app_state.h"
+
+namespace klangbro {
+
+struct PairingState {
+  std::string code;
+  std::uint32_t wrong_attempts = 0;
+};
+
+class BridgeState {
+ public:
+  // Starts with a fresh pairing code and port 0.
+  explicit BridgeState(std::shared_ptr<AppState> app);
+
+  const std::shared_ptr<AppState> app;
+  std::mutex pairing_mutex;  // taken before the settings lock
+  PairingState pairing;
+  std::atomic<std::uint16_t> port{0};
+};
+
+}  // namespace klangbro

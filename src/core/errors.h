@@ -1,0 +1,50 @@
+#pragma once
+// The one failure value of the program: a code word, an English message and, for TOO_LONG, two numbers.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace klangbro {
+
+struct CoreError {
+  std::string code;
+  std::string message;
+  std::optional<std::uint64_t> extra;
+  std::optional<std::uint64_t> max;
+
+  // {"code","message"} plus "extra" and "max" only when present.
+  nlohmann::ordered_json to_json() const;
+  bool operator==(const CoreError&) const = default;
+};
+
+template <class T>
+using Result = std::expected<T, CoreError>;
+
+inline std::unexpected<CoreError> fail(CoreError error) { return std::unexpected(std::move(error)); }
+
+namespace errors {
+CoreError io(const std::error_code& error);      // "IO" with the system's description
+CoreError io_text(std::string description);      // "IO" with a given description (failed background task)
+CoreError no_game();
+CoreError not_game_folder(const std::filesystem::path& folder);
+CoreError archive_missing(const std::filesystem::path& archive);
+CoreError bad_archive(std::string_view received);
+CoreError no_such_container(std::uint64_t index);
+CoreError not_awc();
+CoreError not_awc_size(std::uint64_t declared, std::uint64_t given);
+CoreError too_long(std::uint64_t given, std::uint64_t old_length);
+CoreError no_original();
+CoreError original_missing(std::string_view copy_path);
+CoreError original_tampered(std::string_view recorded, std::string_view actual);
+CoreError verify_failed(std::string_view recorded, std::string_view actual);
+CoreError unpaired();
+CoreError origin();
+}  // namespace errors
+
+}  // namespace klangbro

@@ -1,0 +1,47 @@
+#pragma once
+// The journal of changes: log.jsonl, one compact JSON object per line, oldest first.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+
+namespace klangbro {
+
+inline constexpr std::string_view ACTOR_SITE = "site";
+inline constexpr std::string_view ACTOR_APP = "app";
+
+struct Entry {
+  std::string time;  // filled in by append when empty
+  std::string kind;  // "original", "patch", "restore"
+  std::string archive;
+  std::optional<std::uint64_t> index;
+  std::optional<std::string> file;
+  std::optional<std::uint64_t> bytes;
+  std::optional<std::string> backup;
+  std::string by;  // "site" or "app"
+  bool operator==(const Entry&) const = default;
+};
+
+// Keys in the journal's order; absent optional fields are left out.
+nlohmann::ordered_json entry_to_json(const Entry& entry);
+
+class Journal {
+ public:
+  explicit Journal(std::filesystem::path file);
+  const std::filesystem::path& file() const { return file_; }
+  Result<Entry> append(Entry entry);
+  // Newest first, at most limit entries; never fails.
+  std::vector<Entry> read(std::uint64_t limit) const;
+
+ private:
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+};
+
+}  // namespace klangbro

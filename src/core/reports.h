@@ -1,0 +1,60 @@
+#pragma once
+// The read-only reports: status of the game and archives, and the listings of open containers.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/archive.h"
+#include "core/backup.h"
+#include "core/errors.h"
+#include "core/names.h"
+
+namespace klangbro {
+
+class AppState;
+
+struct ArchiveStatus {
+  Archive archive;
+  std::string path;
+  bool present = false;
+  ArchiveState state = ArchiveState::Missing;
+  std::optional<OriginalRecord> original;
+  std::vector<std::string> backups;
+};
+
+struct StatusReport {
+  std::string version;
+  std::optional<std::string> game_folder;
+  bool game_found = false;
+  bool game_folder_chosen = false;
+  std::vector<ArchiveStatus> archives;
+  std::optional<std::string> language;
+  std::string data_dir;
+  std::string backups_dir;
+};
+
+struct ContainerInfo {
+  OpenContainer container;
+  ContainerName name;
+};
+
+struct ArchiveListing {
+  Archive archive;
+  bool present = false;
+  ArchiveState state = ArchiveState::Missing;
+  std::vector<ContainerInfo> containers;
+  std::vector<const KnownContainer*> unreachable;
+};
+
+StatusReport build_status(AppState& app);
+Result<std::vector<ArchiveListing>> listings(AppState& app);
+
+// The window's forms, keys in their fixed order, nulls written out.
+nlohmann::ordered_json status_to_json(const StatusReport& status);
+nlohmann::ordered_json listing_to_json(const ArchiveListing& listing);
+nlohmann::ordered_json listings_to_json(const std::vector<ArchiveListing>& all);
+
+}  // namespace klangbro

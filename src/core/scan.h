@@ -1,0 +1,37 @@
+#pragma once
+// Finding the open AWC containers of an archive at its 512-byte boundaries.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/errors.h"
+
+namespace klangbro {
+
+inline constexpr std::uint64_t SCAN_STEP = 512;
+
+struct OpenContainer {
+  std::uint64_t index = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  std::uint64_t capacity = 0;
+  std::vector<std::uint32_t> stream_ids;
+  std::uint32_t streams = 0;
+  double seconds = 0;
+  std::optional<std::uint16_t> sample_rate;
+};
+
+struct ArchiveScan {
+  std::vector<OpenContainer> containers;
+  std::uint64_t archive_length = 0;  // bytes scanned
+};
+
+// Scans bytes held in memory.
+std::vector<OpenContainer> scan_archive(std::span<const std::byte> archive);
+// Streams the file in bounded memory with the same result as scanning it whole; IO on a read failure.
+Result<ArchiveScan> scan_archive_file(const std::filesystem::path& archive);
+
+}  // namespace klangbro

@@ -1,0 +1,32 @@
+#pragma once
+// The four remembered settings and settings.json.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+
+namespace klangbro {
+
+struct Settings {
+  std::optional<std::string> game_folder;
+  std::optional<std::string> language;
+  std::optional<std::uint16_t> port;
+  // Hashes of the issued bearer tokens: "sha256:" and 64 lower-case hex digits; never a token itself.
+  std::vector<std::string> tokens;
+  bool operator==(const Settings&) const = default;
+};
+
+// Never fails: a missing, unreadable or invalid file gives the default record.
+Settings load_settings(const std::filesystem::path& settings_file);
+// The exact two-space layout of settings.json, without a final line feed.
+std::string serialize_settings(const Settings& settings);
+// Writes settings.json through "settings.json.tmp" and a move; creates the folder first.
+Result<void> write_settings_file(const std::filesystem::path& settings_file, const Settings& settings);
+
+// The stored form of a token: "sha256:" followed by the SHA-256 of the token text.
+std::string token_digest(std::string_view token);
+
+}  // namespace klangbro

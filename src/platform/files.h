@@ -1,0 +1,77 @@
+#pragma once
+// File-system operations the core needs. Implemented once per platform (posix/, later windows/).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace klangbro::platform {
+
+using std::filesystem::path;
+
+// An open file; closed when destroyed. Never created or truncated by open_read/open_read_write.
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  static SysResult<File> open_read(const path& file);
+  static SysResult<File> open_read_write(const path& file);
+
+  // Reads up to buffer.size() bytes at offset; fewer only at the end of the file.
+  SysResult<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> buffer) const;
+  // Writes every byte of data at offset.
+  SysResult<void> write_at(std::uint64_t offset, std::span<const std::byte> data) const;
+  SysResult<std::uint64_t> size() const;
+  // Asks the system to put the file's data on the disk.
+  SysResult<void> sync() const;
+  // Tells the kernel the file will be read front to back (a hint; failures are ignored).
+  void advise_sequential() const;
+
+ private:
+  explicit File(int handle) : handle_(handle) {}
+  int handle_ = -1;
+};
+
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t modified_ns = 0;  // nanoseconds since 1970-01-01 UTC, 0 for anything earlier
+};
+
+struct DirEntry {
+  path full_path;
+  bool regular = false;
+};
+
+// Copies the whole file, replacing the destination; uses the kernel's in-place copy where possible.
+SysResult<void> copy_file_replace(const path& from, const path& to);
+// Copies the whole file to a destination that must not exist yet, then flushes it to disk.
+SysResult<void> copy_file_new_flushed(const path& from, const path& to);
+SysResult<std::string> read_whole_file(const path& file);
+// Creates or truncates the file and writes bytes; with flush, the data is on disk before it returns.
+SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool flush);
+// Appends bytes with one write-everything call, creating the file when missing; never truncates.
+SysResult<void> append_to_file(const path& file, std::string_view bytes);
+SysResult<void> create_directories(const path& folder);
+SysResult<std::vector<DirEntry>> list_directory(const path& folder);
+bool is_regular_file(const path& file);
+bool exists(const path& entry);
+// Deletes a file, also when it is read-only.
+SysResult<void> remove_file(const path& file);
+// Moves a file over another, replacing it in one step.
+SysResult<void> move_replace(const path& from, const path& to);
+SysResult<FileStamp> file_stamp(const path& file);
+
+// The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
+std::string path_text(const path& p);
+
+}  // namespace klangbro::platform

@@ -1,0 +1,35 @@
+#pragma once
+// Clock, process, random numbers, hashing, known folders and launching programs.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace klangbro::platform {
+
+using std::filesystem::path;
+
+// Whole seconds since 1970-01-01T00:00:00 UTC from the precise wall clock; 0 for a clock set earlier.
+std::uint64_t unix_seconds_now();
+std::uint32_t process_id();
+
+// Fills the buffer from the operating-system-seeded secure generator.
+SysResult<void> random_bytes(std::span<std::byte> buffer);
+
+// SHA-256 as 64 lower-case hexadecimal digits.
+std::string sha256_hex(std::string_view bytes);
+// SHA-256 of a file read in chunks of 1,048,576 bytes.
+SysResult<std::string> sha256_file_hex(const path& file);
+
+// The user's roaming and local application-data folders (XDG config and data homes on Linux).
+SysResult<path> roaming_app_data_folder();
+SysResult<path> local_app_data_folder();
+
+// Starts the system file manager on the path, without a shell and without waiting.
+SysResult<void> open_file_manager(const path& target);
+
+}  // namespace klangbro::platform
