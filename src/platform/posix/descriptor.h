@@ -1,0 +1,53 @@
+#pragma once
+// A file descriptor owned by one object, and the read/write loops every POSIX file operation shares.
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include <unistd.h>
+
+#include "platform/result.h"
+
+namespace klangbro::platform::posix {
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      close_now();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close_now(); }
+
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  void close_now() {
+    // close() is not retried on EINTR: on Linux the descriptor is gone either way.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+inline std::unexpected<std::error_code> errno_error() { return last_system_error(errno); }
+
+// Opens with O_CLOEXEC added, retrying when a signal interrupts the call.
+SysResult<Descriptor> open_descriptor(const char* file, int flags, int mode = 0);
+// Writes every byte at the current position, going on after short writes and interruptions.
+SysResult<void> write_all(int fd, std::string_view bytes);
+// Reads up to size bytes at the current position; fewer only at the end of the file.
+SysResult<std::size_t> read_full(int fd, char* buffer, std::size_t size);
+// fsync, retried when interrupted.
+SysResult<void> sync_descriptor(int fd);
+
+}  // namespace klangbro::platform::posix

@@ -1,0 +1,21 @@
+// Removing and moving files.
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/posix/descriptor.h"
+
+namespace klangbro::platform {
+
+// unlink needs only the right to write the folder, so a read-only file goes like any other.
+SysResult<void> remove_file(const path& file) {
+  if (::unlink(file.c_str()) != 0) return posix::errno_error();
+  return {};
+}
+
+SysResult<void> move_replace(const path& from, const path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return posix::errno_error();
+  return {};
+}
+
+}  // namespace klangbro::platform

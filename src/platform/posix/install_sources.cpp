@@ -1,0 +1,39 @@
+// Where Steam lives on Linux. There is no registry, and the game has no default folder of its own.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/install_sources.h"
+
+namespace klangbro::platform {
+namespace {
+
+bool is_folder(const std::filesystem::path& folder) {
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> read_registry_string(RegistryHive, std::string_view, std::string_view) {
+  return std::nullopt;
+}
+
+std::vector<std::filesystem::path> platform_steam_roots() {
+  const char* home_text = std::getenv("HOME");
+  if (home_text == nullptr || *home_text == '\0') return {};
+  const std::filesystem::path home(home_text);
+  const std::filesystem::path known[] = {
+      home / ".steam" / "steam",
+      home / ".local" / "share" / "Steam",
+      home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam",
+  };
+  std::vector<std::filesystem::path> roots;
+  for (const auto& root : known)
+    if (is_folder(root)) roots.push_back(root);
+  return roots;
+}
+
+std::vector<std::filesystem::path> default_game_folders() { return {}; }
+
+}  // namespace klangbro::platform

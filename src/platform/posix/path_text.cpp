@@ -1,0 +1,9 @@
+// Paths are bytes on POSIX; as text they must be UTF-8.
+#include "platform/files.h"
+#include "platform/utf8.h"
+
+namespace klangbro::platform {
+
+std::string path_text(const path& p) { return to_valid_utf8(p.native()); }
+
+}  // namespace klangbro::platform

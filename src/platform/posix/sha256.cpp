@@ -1,0 +1,74 @@
+// SHA-256 through OpenSSL's EVP interface, which uses the processor's SHA instructions.
+#include <memory>
+#include <vector>
+
+#include <openssl/evp.h>
+
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace klangbro::platform {
+namespace {
+
+constexpr std::size_t FILE_CHUNK = 1'048'576;
+
+struct ContextFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using DigestContext = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+
+std::error_code digest_failure() { return std::make_error_code(std::errc::not_enough_memory); }
+
+std::string hex_of(const unsigned char* digest, unsigned int length) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex.push_back(DIGITS[digest[i] >> 4]);
+    hex.push_back(DIGITS[digest[i] & 0x0F]);
+  }
+  return hex;
+}
+
+SysResult<DigestContext> start_digest() {
+  DigestContext context(EVP_MD_CTX_new());
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    return std::unexpected(digest_failure());
+  return context;
+}
+
+SysResult<std::string> finish_digest(EVP_MD_CTX* context) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context, digest, &length) != 1) return std::unexpected(digest_failure());
+  return hex_of(digest, length);
+}
+
+}  // namespace
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  // EVP_Digest fails only when memory runs out; an empty text then matches no stored hash.
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  return hex_of(digest, length);
+}
+
+SysResult<std::string> sha256_file_hex(const path& file) {
+  auto opened = File::open_read(file);
+  if (!opened) return std::unexpected(opened.error());
+  opened->advise_sequential();
+  auto context = start_digest();
+  if (!context) return std::unexpected(context.error());
+  std::vector<std::byte> chunk(FILE_CHUNK);
+  for (std::uint64_t offset = 0;;) {
+    auto got = opened->read_at(offset, chunk);
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) break;
+    if (EVP_DigestUpdate(context->get(), chunk.data(), *got) != 1) return std::unexpected(digest_failure());
+    offset += *got;
+  }
+  return finish_digest(context->get());
+}
+
+}  // namespace klangbro::platform
