@@ -1,0 +1,262 @@
+// Every word the window shows, in Swedish and English, with the number formats,
+// the start-language rule and the version comparison the update check uses.
+
+export const SITE_HOST = 'klangbro.se';
+export const UPDATE_URL = `https://${SITE_HOST}/api/companion/latest`;
+export const DOWNLOAD_URL = `https://${SITE_HOST}/sv/sounds/program`;
+
+export const NAMES = Object.freeze({
+  sv: 'Klangbro för datorn',
+  en: 'Klangbro for your computer',
+});
+
+export const LANGUAGES = Object.freeze(['sv', 'en']);
+
+// Rounds to one decimal, halves away from zero, and always shows that decimal.
+export function oneDecimal(value, lang) {
+  const rounded = Math.round(Math.abs(Number(value)) * 10) / 10;
+  const text = (Number(value) < 0 && rounded !== 0 ? '-' : '') + rounded.toFixed(1);
+  return lang === 'sv' ? text.replace('.', ',') : text;
+}
+
+// Whole kilobytes of 1024 bytes, halves up.
+export function wholeKilobytes(bytes) {
+  return Math.floor(Number(bytes) / 1024 + 0.5);
+}
+
+export function startLanguage(stored, systemTag) {
+  if (stored === 'sv' || stored === 'en') return stored;
+  const tag = typeof systemTag === 'string' ? systemTag.toLowerCase() : '';
+  return tag.startsWith('sv') ? 'sv' : 'en';
+}
+
+function versionParts(text) {
+  const parts = String(text).split('.');
+  return [0, 1, 2].map((i) => {
+    const digits = /^\d+/.exec(parts[i] ?? '');
+    return digits ? BigInt(digits[0]) : 0n;
+  });
+}
+
+// True when version a is newer than version b by their first three numbers.
+export function isNewer(a, b) {
+  const left = versionParts(a);
+  const right = versionParts(b);
+  for (let i = 0; i < 3; i += 1) {
+    if (left[i] !== right[i]) return left[i] > right[i];
+  }
+  return false;
+}
+
+function patchSubject(entry, fileWord) {
+  return entry.file != null ? entry.file : `${fileWord} ${entry.index}`;
+}
+
+function deepFreeze(table) {
+  for (const value of Object.values(table)) {
+    if (value !== null && typeof value === 'object') deepFreeze(value);
+  }
+  return Object.freeze(table);
+}
+
+const sv = {
+  name: NAMES.sv,
+  version: (v) => `Version ${v}`,
+  update: (v) => `Ny version ${v} finns.`,
+  updateLink: 'Hämta',
+  game: {
+    title: 'Spelet',
+    found: 'GTA V hittades',
+    notFound: 'GTA V hittades inte',
+    chosen: 'Mappen är vald av dig',
+    notFoundBody: 'Programmet letade i Epic Games, Steam och Rockstar Games Launcher. Välj mappen själv: den som har GTA5.exe och x64\\audio\\sfx i sig.',
+    change: 'Byt mapp',
+    useFound: 'Använd den hittade mappen',
+  },
+  archives: {
+    title: 'Ljudarkiven',
+    state: {
+      untouched: 'Orört av programmet',
+      original: 'Original',
+      changed: 'Ändrat',
+      missing: 'Saknas',
+    },
+    restore: 'Återställ original',
+    restoring: 'Återställer \u2026',
+    restored: (name) => `${name} är originalet igen, kontrollerat mot hashen.`,
+    backups: (n) => (n === 1 ? '1 säkerhetskopia' : `${n} säkerhetskopior`),
+    showBackups: 'Visa säkerhetskopior',
+    original: 'Originalet ligger bredvid arkivet',
+    noOriginal: 'Ingen originalkopia än: programmet tar en innan det skriver första gången.',
+  },
+  containers: {
+    title: 'Ljudfiler i spelet',
+    lead: 'De filer programmet når utan spelets nycklar. Namnen kommer från ordningen i arkivet och från ljud vi känner igen.',
+    open: 'öppna',
+    probably: 'troligen',
+    unknown: 'Okänd fil',
+    sounds: (n) => (n === 1 ? '1 ljud' : `${n} ljud`),
+    seconds: (s) => `${oneDecimal(s, 'sv')} s`,
+    rate: (hz) => `${oneDecimal(hz / 1000, 'sv')} kHz`,
+    bytes: (b) => `${wholeKilobytes(b)} kB`,
+    maxLength: 'Plats för',
+    unreachable: 'Inte åtkomliga',
+    unreachableWhy: 'Ligger krypterade i arkivet, eller är en av de onamngivna filerna ovan. Programmet kan inte läsa eller ändra dem.',
+    none: 'Inga öppna ljudfiler hittades.',
+    loading: 'Läser arkiven \u2026',
+  },
+  pairing: {
+    title: 'Parning',
+    lead: `Öppna Tonvalvet på ${SITE_HOST}, välj Programmet och skriv in koden. Koden byts när den använts.`,
+    port: (p) => `Programmet lyssnar på 127.0.0.1, port ${p}`,
+    newCode: 'Ny kod',
+    forget: 'Glöm parningarna',
+    paired: (n) => {
+      if (n === 0) return 'Ingen sida parad än';
+      return n === 1 ? '1 sida parad' : `${n} sidor parade`;
+    },
+    local: 'Sajten pratar bara med programmet på den här datorn. Inget skickas någon annanstans.',
+  },
+  log: {
+    title: 'Logg',
+    empty: 'Inget skrivet än.',
+    kinds: {
+      original: (entry) => `Originalkopia av ${entry.archive} togs`,
+      patch: (entry) => `${patchSubject(entry, 'fil')} skrevs in i ${entry.archive} (${wholeKilobytes(entry.bytes ?? 0)} kB)`,
+      restore: (entry) => `${entry.archive} återställdes till originalet`,
+    },
+    by: {
+      app: 'programmet',
+      site: 'sajten',
+    },
+    backup: 'Kopia',
+  },
+  warnings: {
+    title: 'Att tänka på',
+    items: [
+      'Ett nytt ljud får inte vara längre än originalets plats. Tonvalvet kontrollerar längden innan något skrivs.',
+      'Tio filer i RESIDENT.rpf ligger krypterade i arkivet (bland annat melee, doors, frontend) och går inte att nå.',
+      'Servrar med sv_pureLevel 2 tillåter inga ändrade klientfiler.',
+      'Rockstar Games Launcher kan återställa ändrade filer när Story Mode startas. FiveM gör det inte.',
+      'Spela aldrig GTA Online med ändrade filer.',
+      'Programmet tar en kopia av arkivet innan det skriver. Originalet ligger bredvid arkivet, daterade kopior i programmets mapp.',
+    ],
+  },
+  errors: {
+    NO_GAME: 'Spelet hittades inte.',
+    ARCHIVE_MISSING: 'Arkivet saknas.',
+    NO_ORIGINAL: 'Programmet har inte skrivit till det här arkivet, så det finns inget original att lägga tillbaka.',
+    ORIGINAL_MISSING: 'Originalkopian bredvid arkivet är borta.',
+    ORIGINAL_TAMPERED: 'Originalkopian stämmer inte längre med sin hash och lades inte tillbaka.',
+    VERIFY_FAILED: 'Arkivet stämde inte med originalet efter återställningen.',
+    NOT_GAME_FOLDER: 'Mappen har inget x64\\audio\\sfx\\RESIDENT.rpf eller WEAPONS_PLAYER.rpf i sig.',
+    IO: 'Filen kunde inte läsas eller skrivas.',
+  },
+};
+
+const en = {
+  name: NAMES.en,
+  version: (v) => `Version ${v}`,
+  update: (v) => `Version ${v} is out.`,
+  updateLink: 'Get it',
+  game: {
+    title: 'The game',
+    found: 'GTA V found',
+    notFound: 'GTA V not found',
+    chosen: 'Folder chosen by you',
+    notFoundBody: 'The program looked in Epic Games, Steam and the Rockstar Games Launcher. Choose the folder yourself: the one with GTA5.exe and x64\\audio\\sfx in it.',
+    change: 'Change folder',
+    useFound: 'Use the folder found',
+  },
+  archives: {
+    title: 'The sound archives',
+    state: {
+      untouched: 'Untouched by the program',
+      original: 'Original',
+      changed: 'Changed',
+      missing: 'Missing',
+    },
+    restore: 'Restore original',
+    restoring: 'Restoring \u2026',
+    restored: (name) => `${name} is the original again, checked against its hash.`,
+    backups: (n) => (n === 1 ? '1 backup' : `${n} backups`),
+    showBackups: 'Show backups',
+    original: 'The original lies beside the archive',
+    noOriginal: 'No original copy yet: the program takes one before its first write.',
+  },
+  containers: {
+    title: 'Sound files in the game',
+    lead: 'The files the program reaches without the game\'s keys. The names come from the archive\'s order and from sounds we recognise.',
+    open: 'open',
+    probably: 'probably',
+    unknown: 'Unknown file',
+    sounds: (n) => (n === 1 ? '1 sound' : `${n} sounds`),
+    seconds: (s) => `${oneDecimal(s, 'en')} s`,
+    rate: (hz) => `${oneDecimal(hz / 1000, 'en')} kHz`,
+    bytes: (b) => `${wholeKilobytes(b)} kB`,
+    maxLength: 'Room for',
+    unreachable: 'Out of reach',
+    unreachableWhy: 'Stored encrypted in the archive, or one of the unnamed files above. The program cannot read or change them.',
+    none: 'No open sound files found.',
+    loading: 'Reading the archives \u2026',
+  },
+  pairing: {
+    title: 'Pairing',
+    lead: `Open the sound editor on ${SITE_HOST}, choose The program and type the code. The code changes once used.`,
+    port: (p) => `The program listens on 127.0.0.1, port ${p}`,
+    newCode: 'New code',
+    forget: 'Forget pairings',
+    paired: (n) => {
+      if (n === 0) return 'No site paired yet';
+      return n === 1 ? '1 site paired' : `${n} sites paired`;
+    },
+    local: 'The site talks only to the program on this computer. Nothing is sent anywhere else.',
+  },
+  log: {
+    title: 'Log',
+    empty: 'Nothing written yet.',
+    kinds: {
+      original: (entry) => `Original copy of ${entry.archive} taken`,
+      patch: (entry) => `${patchSubject(entry, 'file')} written into ${entry.archive} (${wholeKilobytes(entry.bytes ?? 0)} kB)`,
+      restore: (entry) => `${entry.archive} restored to the original`,
+    },
+    by: {
+      app: 'the program',
+      site: 'the site',
+    },
+    backup: 'Copy',
+  },
+  warnings: {
+    title: 'Keep in mind',
+    items: [
+      'A new sound may not be longer than the original\'s slot. The sound editor checks the length before anything is written.',
+      'Ten files in RESIDENT.rpf are stored encrypted inside the archive (melee, doors, frontend among them) and cannot be reached.',
+      'Servers with sv_pureLevel 2 refuse changed client files.',
+      'The Rockstar Games Launcher may restore changed files when Story Mode starts. FiveM does not.',
+      'Never play GTA Online with changed files.',
+      'The program copies the archive before it writes. The original lies beside the archive, dated copies in the program\'s folder.',
+    ],
+  },
+  errors: {
+    NO_GAME: 'The game was not found.',
+    ARCHIVE_MISSING: 'The archive is missing.',
+    NO_ORIGINAL: 'The program has not written to this archive, so there is no original to put back.',
+    ORIGINAL_MISSING: 'The original copy beside the archive is gone.',
+    ORIGINAL_TAMPERED: 'The original copy no longer matches its hash and was not put back.',
+    VERIFY_FAILED: 'The archive did not match the original after the restore.',
+    NOT_GAME_FOLDER: 'The folder has no x64\\audio\\sfx\\RESIDENT.rpf or WEAPONS_PLAYER.rpf in it.',
+    IO: 'The file could not be read or written.',
+  },
+};
+
+export const TEXTS = deepFreeze({ sv, en });
+
+// The text for a failure: the table's own text for a known code, else its message, else the value as text.
+export function failureText(t, failure) {
+  if (failure !== null && typeof failure === 'object') {
+    const code = failure.code;
+    if (typeof code === 'string' && Object.hasOwn(t.errors, code)) return t.errors[code];
+    if (typeof failure.message === 'string' && failure.message !== '') return failure.message;
+  }
+  return String(failure);
+}
