@@ -1,0 +1,37 @@
+# The window shell (GTK 3 + WebKitGTK 4.1) and the files built into the executable.
+pkg_check_modules(SHELL_TOOLKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+
+# Generates <output> holding the given files as bytes, returned by klangbro::shell::<function>().
+# The output is made again whenever one of the files changes.
+function(klangbro_embed output function)
+  set(files ${ARGN})
+  string(REPLACE ";" "|" joined "${files}")
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DFUNCTION=${function} "-DFILES=${joined}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
+    COMMENT "Embedding ${function}"
+    VERBATIM)
+endfunction()
+
+file(GLOB klangbro_page_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/page/*.html ${CMAKE_SOURCE_DIR}/page/*.css ${CMAKE_SOURCE_DIR}/page/*.js)
+set(klangbro_icon_sources "")
+foreach(size 16 24 32 48 64 256)
+  list(APPEND klangbro_icon_sources ${CMAKE_SOURCE_DIR}/config/icons/icon-${size}.png)
+endforeach()
+
+set(klangbro_generated ${CMAKE_BINARY_DIR}/generated)
+klangbro_embed(${klangbro_generated}/page_files.cpp built_in_page_files ${klangbro_page_sources})
+klangbro_embed(${klangbro_generated}/icons.cpp built_in_icons ${klangbro_icon_sources})
+
+add_library(klangbro_resources STATIC ${klangbro_generated}/page_files.cpp ${klangbro_generated}/icons.cpp)
+target_include_directories(klangbro_resources PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+file(GLOB klangbro_shell_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
+add_library(klangbro_shell STATIC ${klangbro_shell_sources})
+target_include_directories(klangbro_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The built-in files come along for the executable; programs that serve pages of their own ignore them.
+target_link_libraries(klangbro_shell PUBLIC klangbro_platform klangbro_resources PRIVATE PkgConfig::SHELL_TOOLKIT)

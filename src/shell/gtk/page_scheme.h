@@ -1,0 +1,25 @@
+#pragma once
+// Serves the built-in page files from the program's own origin, with the page's security policy.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/embedded_file.h"
+
+namespace klangbro::shell::gtk {
+
+struct PageSource {
+  std::span<const EmbeddedFile> files;
+  std::string_view first_page;
+  std::string_view content_security_policy;
+};
+
+// Registers the page scheme as secure and CORS-enabled. The source must outlive the web context.
+void register_page_scheme(WebKitWebContext* context, const PageSource& source);
+
+// The address of a page file, e.g. klangbro://app/index.html.
+std::string page_address(std::string_view file_name);
+
+}  // namespace klangbro::shell::gtk

@@ -1,0 +1,42 @@
+#pragma once
+// What the page can reach: window.companion.invoke(name, args) and window.companion.setTitle(text).
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace klangbro::shell {
+
+// How a command call ends for the page.
+struct PageAnswer {
+  enum class Kind {
+    Value,    // the Promise resolves with the JSON value in text
+    Failure,  // the Promise rejects with the JSON value in text (a failure object)
+    Refusal,  // the Promise rejects with text as a plain string
+  };
+  Kind kind = Kind::Value;
+  std::string text;
+
+  static PageAnswer value(std::string json) { return {Kind::Value, std::move(json)}; }
+  static PageAnswer failure(std::string json) { return {Kind::Failure, std::move(json)}; }
+  static PageAnswer refusal(std::string text) { return {Kind::Refusal, std::move(text)}; }
+};
+
+// Answers one call. May be called from any thread, once; a call that is never answered is refused.
+using AnswerPage = std::function<void(PageAnswer)>;
+
+// Runs the named command with its arguments as JSON text (an object unless the page passed something
+// else). Returns false for a name it does not know; the shell then refuses the call itself. Called on the
+// window thread.
+using CommandHandler = std::function<bool(std::string_view name, std::string_view args_json, AnswerPage answer)>;
+
+// The name of the one message handler the page's script talks to.
+inline constexpr std::string_view PAGE_MESSAGE_HANDLER = "companion";
+
+// Injected before any page script: defines window.companion over the message handler. It keeps its own
+// reference to the handler, so that nothing the page does later changes what invoke talks to.
+std::string_view page_api_script();
+
+// The shell's own refusal of a command name that nothing answers.
+std::string unknown_command_text(std::string_view name);
+
+}  // namespace klangbro::shell

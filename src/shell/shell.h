@@ -1,0 +1,51 @@
+#pragma once
+// The window shell: one window that shows the built-in page, the page's way to the program's commands,
+// the title, a folder picker and the run loop. It knows nothing of what the commands do.
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/embedded_file.h"
+#include "shell/page_api.h"
+#include "shell/window_config.h"
+
+namespace klangbro::shell {
+
+// What the window offers the program once it is open.
+class WindowShell {
+ public:
+  virtual ~WindowShell() = default;
+
+  // Window thread only.
+  virtual void set_title(std::string_view title) = 0;
+  // Any thread: the task runs on the window thread soon after.
+  virtual void post(std::function<void()> task) = 0;
+  // Window thread only. Shows the system's folder picker (folders only, no owner window, opening in start
+  // when given) without blocking the window; done receives the folder, or nothing when the user cancels.
+  virtual void choose_folder(std::optional<std::filesystem::path> start,
+                             std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+};
+
+// Everything the shell needs before the window opens.
+struct ShellContext {
+  WindowConfig window;
+  std::span<const EmbeddedFile> page_files;
+  std::span<const EmbeddedFile> icons;  // PNG images for the window icon
+};
+
+struct ShellHooks {
+  CommandHandler on_command;
+  // Runs once on the window thread after the window has been created, before any command is handled.
+  // A failure ends the program.
+  std::function<std::expected<void, std::string>(WindowShell& shell)> setup;
+};
+
+// Opens the window and runs until it is closed. Fails when the window system cannot be reached or the
+// setup step fails; the text describes why.
+std::expected<void, std::string> run_shell(const ShellContext& context, ShellHooks hooks);
+
+}  // namespace klangbro::shell

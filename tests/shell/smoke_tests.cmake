@@ -1,0 +1,27 @@
+# Tests of the real window under a virtual X server: the page's policy and API (window_check), and the
+# real executable from start to a painted window (smoke_test.sh).
+if(NOT TARGET klangbro_shell)
+  return()
+endif()
+
+set(window_check_dir ${CMAKE_CURRENT_SOURCE_DIR}/shell/window_check)
+klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/window_check_page.cpp window_check_page_files
+  ${window_check_dir}/page/index.html ${window_check_dir}/page/check.js)
+add_executable(window_check ${window_check_dir}/window_check.cpp ${CMAKE_CURRENT_BINARY_DIR}/window_check_page.cpp)
+target_link_libraries(window_check PRIVATE klangbro_shell nlohmann_json::nlohmann_json Threads::Threads)
+
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(STATUS "xvfb-run not found: the window tests are skipped (install xvfb)")
+  return()
+endif()
+
+add_test(NAME shell.window_check
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/run_in_xvfb.sh $<TARGET_FILE:window_check>)
+set_tests_properties(shell.window_check PROPERTIES LABELS "shell;xvfb" TIMEOUT 180)
+
+if(TARGET klangbro-companion)
+  add_test(NAME shell.smoke
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/smoke_test.sh $<TARGET_FILE:klangbro-companion>)
+  set_tests_properties(shell.smoke PROPERTIES LABELS "shell;xvfb" TIMEOUT 300)
+endif()

@@ -1,0 +1,89 @@
+// Proves, inside the real window, what the page may and may not do; reports through window.companion.
+const apiAtStart = typeof window.companion === 'object' && typeof window.companion.invoke === 'function';
+const violations = [];
+document.addEventListener('securitypolicyviolation', (event) => {
+  violations.push({ blocked: event.blockedURI, directive: event.effectiveDirective || event.violatedDirective });
+});
+
+const failures = [];
+const expect = (ok, what) => { if (!ok) failures.push(what); };
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+
+async function fetchOutcome(address) {
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), 5000);
+  try {
+    const answer = await fetch(address, { cache: 'no-store', signal: abort.signal });
+    return { status: answer.status };
+  } catch (error) {
+    return { error: String(error) };
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function checkCommands() {
+  const echoed = await outcome(window.companion.invoke('echo', { text: 'å ä ö', n: 7 }));
+  expect(echoed.value && echoed.value.text === 'å ä ö' && echoed.value.n === 7, 'echo answers its arguments');
+  const noArgs = await outcome(window.companion.invoke('echo'));
+  expect(noArgs.value && Object.keys(noArgs.value).length === 0, 'missing arguments arrive as an empty object');
+  const failed = await outcome(window.companion.invoke('fail', {}));
+  expect(failed.error && failed.error.code === 'NO_GAME' && failed.error.message === 'the game was not found',
+         'a failure rejects with the failure object');
+  const refused = await outcome(window.companion.invoke('refuse', {}));
+  expect(refused.error === 'plain refusal', 'a refusal rejects with plain text');
+  const unknown = await outcome(window.companion.invoke('no_such_command', {}));
+  expect(typeof unknown.error === 'string' && unknown.error.includes('no_such_command'),
+         'an unknown command is refused naming it');
+  const later = await outcome(window.companion.invoke('answer_from_thread', {}));
+  expect(later.value === 'from another thread', 'an answer from another thread arrives');
+  const dropped = await outcome(window.companion.invoke('drop', {}));
+  expect(typeof dropped.error === 'string', 'a call dropped without an answer is refused');
+  const title = await outcome(window.companion.setTitle('Window check title'));
+  expect(!('error' in title), 'setTitle resolves');
+}
+
+function checkPageApiIsFixed() {
+  expect(apiAtStart, 'window.companion exists before the page script runs');
+  try { window.companion = null; } catch (_) { /* strict mode may throw */ }
+  try { window.companion.invoke = null; } catch (_) { /* frozen */ }
+  expect(typeof window.companion.invoke === 'function', 'window.companion cannot be replaced');
+}
+
+async function checkPolicy() {
+  expect(window.inlineScriptRan !== true, 'inline script does not run');
+  const styled = getComputedStyle(document.getElementById('styled')).color;
+  expect(styled === 'rgb(1, 2, 3)', 'inline style applies');
+  const elsewhere = await fetchOutcome('https://example.org/');
+  expect('error' in elsewhere, 'a fetch to another remote origin is refused');
+  await fetchOutcome('https://klangbro.se/api/companion/latest');
+  await fetchOutcome('https://www.klangbro.se/api/companion/latest');
+  await pause(300);
+  expect(violations.some((v) => v.blocked.startsWith('https://example.org') && v.directive === 'connect-src'),
+         'the refused fetch is reported as a connect-src violation');
+  expect(!violations.some((v) => v.blocked.includes('klangbro.se')), "the site's origins are allowed");
+  const opened = window.open('https://example.org/');
+  expect(opened === null, 'no new window opens');
+}
+
+async function checkNavigationStays() {
+  const before = location.href;
+  location.href = 'https://example.org/';
+  await pause(500);
+  expect(location.href === before, 'the page does not navigate away');
+}
+
+async function main() {
+  try {
+    checkPageApiIsFixed();
+    await checkCommands();
+    await checkPolicy();
+    await checkNavigationStays();
+  } catch (error) {
+    failures.push('check threw: ' + String(error));
+  }
+  await window.companion.invoke('report', { failures, violations, origin: location.origin });
+}
+
+main();
