@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/scratch_folder.h"
+
+namespace klangbro::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::put_file;
+
+TEST(CreateDirectories, MakesEveryMissingAncestorAndAcceptsExistingFolders) {
+  test::ScratchFolder folder;
+  const auto deep = folder / "a" / "b" / "c";
+  ASSERT_TRUE(platform::create_directories(deep).has_value());
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(platform::create_directories(deep).has_value());
+}
+
+TEST(CreateDirectories, FailsWhereAFileStands) {
+  test::ScratchFolder folder;
+  put_file(folder / "file", "x");
+  EXPECT_FALSE(platform::create_directories(folder / "file").has_value());
+  EXPECT_FALSE(platform::create_directories(folder / "file" / "below").has_value());
+}
+
+TEST(ListDirectory, TellsFilesFromFoldersAndSkipsBrokenLinks) {
+  test::ScratchFolder folder;
+  put_file(folder / "b.rpf", "x");
+  fs::create_directory(folder / "a-folder");
+  fs::create_symlink(folder / "b.rpf", folder / "c-link");
+  fs::create_symlink(folder / "gone", folder / "d-broken");
+  const auto entries = list_directory(folder.path()).value();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].full_path, folder / "a-folder");
+  EXPECT_FALSE(entries[0].regular);
+  EXPECT_EQ(entries[1].full_path, folder / "b.rpf");
+  EXPECT_TRUE(entries[1].regular);
+  EXPECT_EQ(entries[2].full_path, folder / "c-link");
+  EXPECT_TRUE(entries[2].regular) << "links are followed";
+}
+
+TEST(ListDirectory, FailsForAMissingFolder) {
+  test::ScratchFolder folder;
+  EXPECT_FALSE(list_directory(folder / "absent").has_value());
+}
+
+TEST(FileKinds, RegularFilesAreTheOnlyRegularOnes) {
+  test::ScratchFolder folder;
+  put_file(folder / "file", "x");
+  fs::create_directory(folder / "dir");
+  fs::create_symlink(folder / "file", folder / "link");
+  EXPECT_TRUE(platform::is_regular_file(folder / "file"));
+  EXPECT_TRUE(platform::is_regular_file(folder / "link"));
+  EXPECT_FALSE(platform::is_regular_file(folder / "dir"));
+  EXPECT_FALSE(platform::is_regular_file(folder / "absent"));
+  EXPECT_TRUE(platform::exists(folder / "dir"));
+  EXPECT_FALSE(platform::exists(folder / "absent"));
+}
+
+TEST(RemoveFile, RemovesReadOnlyFilesButNotFolders) {
+  test::ScratchFolder folder;
+  put_file(folder / "locked", "x");
+  fs::permissions(folder / "locked", fs::perms::owner_read);
+  ASSERT_TRUE(remove_file(folder / "locked").has_value());
+  EXPECT_FALSE(platform::exists(folder / "locked"));
+  fs::create_directory(folder / "dir");
+  EXPECT_FALSE(remove_file(folder / "dir").has_value());
+  EXPECT_FALSE(remove_file(folder / "absent").has_value());
+}
+
+TEST(MoveReplace, ReplacesTheTargetInOneStep) {
+  test::ScratchFolder folder;
+  put_file(folder / "new", "new");
+  put_file(folder / "old", "old");
+  ASSERT_TRUE(move_replace(folder / "new", folder / "old").has_value());
+  EXPECT_EQ(test::file_bytes(folder / "old"), "new");
+  EXPECT_FALSE(platform::exists(folder / "new"));
+  EXPECT_FALSE(move_replace(folder / "absent", folder / "old").has_value());
+}
+
+TEST(FileStamp, GivesSizeAndModificationTimeInNanoseconds) {
+  test::ScratchFolder folder;
+  put_file(folder / "f", "12345");
+  const auto when = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1700000000}} +
+                                                        std::chrono::nanoseconds{123456789});
+  fs::last_write_time(folder / "f", when);
+  const auto stamp = file_stamp(folder / "f").value();
+  EXPECT_EQ(stamp.size, 5u);
+  EXPECT_EQ(stamp.modified_ns, 1700000000123456789ULL);
+  EXPECT_FALSE(file_stamp(folder / "absent").has_value());
+}
+
+TEST(FileStamp, TimesBefore1970AreZero) {
+  test::ScratchFolder folder;
+  put_file(folder / "f", "x");
+  fs::last_write_time(folder / "f",
+                      fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{-5000}}));
+  EXPECT_EQ(file_stamp(folder / "f").value().modified_ns, 0u);
+}
+
+}  // namespace
+}  // namespace klangbro::platform
