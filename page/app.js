@@ -436,7 +436,8 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     changeLanguage(lang, false);
     doc.title = TEXTS[lang].name;
     attachHandlers();
-    await refresh(true);
+    // Neither the first listing, which reads both archives whole, nor the update check holds up the timer.
+    refresh(true);
     if (firstStatus) checkForUpdate(firstStatus.version);
     setIntervalFn(() => refresh(false), REFRESH_INTERVAL_MS);
   }

@@ -1,0 +1,208 @@
+// Answers of the window commands for the page tests, and the stand-in for the shell's companion object.
+
+const FOLDER = '/games/GTA V';
+const SFX = `${FOLDER}/x64/audio/sfx`;
+const WEAPONS_BACKUPS = '/data/backups/WEAPONS_PLAYER.rpf';
+
+export function baseStatus(overrides = {}) {
+  return {
+    nameSv: 'Klangbro för datorn',
+    nameEn: 'Klangbro for your computer',
+    version: '0.1.0',
+    gameFolder: FOLDER,
+    gameFound: true,
+    gameFolderChosen: false,
+    archives: [
+      {
+        archive: 'weaponsPlayer',
+        name: 'WEAPONS_PLAYER.rpf',
+        path: `${SFX}/WEAPONS_PLAYER.rpf`,
+        present: true,
+        state: 'changed',
+        original: {
+          path: `${SFX}/WEAPONS_PLAYER.rpf.klangbro-original`,
+          sha256: 'ab'.repeat(32),
+          takenAt: '2025-03-01T09:05:06Z',
+          length: 1048576,
+        },
+        backups: [
+          `${WEAPONS_BACKUPS}/WEAPONS_PLAYER.20250301-090507-02.rpf`,
+          `${WEAPONS_BACKUPS}/WEAPONS_PLAYER.20250301-090507-01.rpf`,
+        ],
+      },
+      {
+        archive: 'resident',
+        name: 'RESIDENT.rpf',
+        path: `${SFX}/RESIDENT.rpf`,
+        present: true,
+        state: 'untouched',
+        original: null,
+        backups: [],
+      },
+    ],
+    language: 'sv',
+    dataDir: '/data',
+    backupsDir: '/data/backups',
+    ...overrides,
+  };
+}
+
+export function notFoundStatus() {
+  const status = baseStatus({ gameFolder: null, gameFound: false, gameFolderChosen: false });
+  status.archives = status.archives.map((archive) => ({
+    ...archive, path: '', present: false, state: 'missing', original: null, backups: [],
+  }));
+  return status;
+}
+
+function container(overrides) {
+  return {
+    index: 0, offset: 0, length: 1536, capacity: 2048, streams: 1, sampleRate: 44100, seconds: 2,
+    file: null, nameSv: null, nameEn: null, certainty: 'unknown', ...overrides,
+  };
+}
+
+export function baseListings() {
+  return [
+    {
+      archive: 'weaponsPlayer',
+      name: 'WEAPONS_PLAYER.rpf',
+      present: true,
+      state: 'changed',
+      containers: [
+        container({ index: 0, offset: 2048, file: 'ptl_pistol', nameSv: 'Pistol', nameEn: 'Pistol', certainty: 'id' }),
+        container({ index: 1, offset: 4096, length: 511, capacity: 512, streams: 2, sampleRate: null, seconds: 0 }),
+        container({
+          index: 2, offset: 8192, length: 40960, capacity: 40960, streams: 3, sampleRate: 32000, seconds: 1.25,
+          file: 'ptl_rifle', nameSv: 'Automatkarbin', nameEn: 'Assault rifle', certainty: 'guess',
+        }),
+      ],
+      unreachable: [
+        { file: 'melee', nameSv: 'Närstrid', nameEn: 'Melee' },
+        { file: 'doors', nameSv: 'Dörrar', nameEn: 'Doors' },
+      ],
+    },
+    {
+      archive: 'resident',
+      name: 'RESIDENT.rpf',
+      present: true,
+      state: 'untouched',
+      containers: [],
+      unreachable: [],
+    },
+  ];
+}
+
+export function basePairing(overrides = {}) {
+  return { code: 'K7PQ2M', port: 51234, pairedSites: 2, ...overrides };
+}
+
+export function baseJournal() {
+  return [
+    {
+      time: '2025-03-01T09:05:07Z', kind: 'patch', archive: 'WEAPONS_PLAYER.rpf', index: 7, bytes: 1536,
+      backup: `${WEAPONS_BACKUPS}/WEAPONS_PLAYER.20250301-090507-02.rpf`, by: 'site',
+    },
+    {
+      time: '2025-03-01T09:05:06Z', kind: 'original', archive: 'WEAPONS_PLAYER.rpf', bytes: 1048576,
+      backup: `${SFX}/WEAPONS_PLAYER.rpf.klangbro-original`, by: 'site',
+    },
+    { time: 'not a time', kind: 'restore', archive: 'RESIDENT.rpf', by: 'app' },
+  ];
+}
+
+// Every command's answer, with the given ones in place of the defaults.
+export function withDefaults(given) {
+  return {
+    answers: {
+      status: given.status ?? baseStatus(),
+      pairing: given.pairing ?? basePairing(),
+      journal: given.journal ?? baseJournal(),
+      listings: given.listings ?? baseListings(),
+      restore: { archive: 'weaponsPlayer', sha256: 'ab'.repeat(32) },
+      reveal: null,
+      set_language: null,
+      choose_game_folder: null,
+      use_found_folder: null,
+      new_code: 'NEWCDE',
+      forget_pairings: null,
+    },
+    failures: given.failures ?? {},
+    holds: given.holds ?? [],
+  };
+}
+
+// Runs in the page before its scripts (serialised by the browser driver, so it must stand alone).
+// Records every call, answers from the fixtures, can hold a command's answer until released,
+// and counts what is still in flight so that tests wait for the page to settle instead of for time.
+export function installCompanion(data) {
+  const stub = {
+    fixtures: data.answers,
+    failures: data.failures,
+    held: new Set(data.holds),
+    waiting: {},
+    calls: [],
+    titles: [],
+    violations: [],
+    fetchesInFlight: 0,
+    intervals: 0,
+  };
+
+  function settle(name) {
+    if (Object.hasOwn(stub.failures, name)) return Promise.reject(structuredClone(stub.failures[name]));
+    if (Object.hasOwn(stub.fixtures, name)) return Promise.resolve(structuredClone(stub.fixtures[name]));
+    return Promise.reject(`unknown command ${name}`);
+  }
+
+  stub.hold = (name) => stub.held.add(name);
+  stub.release = (name) => {
+    stub.held.delete(name);
+    for (const finish of stub.waiting[name] ?? []) finish();
+    stub.waiting[name] = [];
+  };
+  stub.started = () => stub.intervals > 0;
+  stub.idle = () => stub.fetchesInFlight === 0;
+
+  window.companion = {
+    invoke(name, args) {
+      stub.calls.push({ name, args: structuredClone(args) });
+      if (!stub.held.has(name)) return settle(name);
+      return new Promise((resolve, reject) => {
+        (stub.waiting[name] ??= []).push(() => settle(name).then(resolve, reject));
+      });
+    },
+    setTitle(text) {
+      stub.titles.push(text);
+      return Promise.resolve();
+    },
+  };
+
+  const realFetch = window.fetch.bind(window);
+  window.fetch = (...args) => {
+    stub.fetchesInFlight += 1;
+    const done = () => { stub.fetchesInFlight -= 1; };
+    return realFetch(...args).then((response) => {
+      if (!response.ok) {
+        done();
+        return response;
+      }
+      const readJson = response.json.bind(response);
+      response.json = () => readJson().finally(done);
+      return response;
+    }, (error) => {
+      done();
+      throw error;
+    });
+  };
+
+  const realSetInterval = window.setInterval.bind(window);
+  window.setInterval = (...args) => {
+    stub.intervals += 1;
+    return realSetInterval(...args);
+  };
+
+  document.addEventListener('securitypolicyviolation', (event) => {
+    stub.violations.push(`${event.violatedDirective}: ${event.blockedURI}`);
+  });
+  window.__stub = stub;
+}
