@@ -445,7 +445,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
   return { start, refresh, state };
 }
 
-if (typeof window !== 'undefined' && window.companion && typeof document !== 'undefined') {
+function startInWindow() {
   createPage({
     companion: window.companion,
     doc: document,
@@ -453,4 +453,12 @@ if (typeof window !== 'undefined' && window.companion && typeof document !== 'un
     systemLanguage: navigator.language ?? '',
     setIntervalFn: (callback, ms) => window.setInterval(callback, ms),
   }).start();
+}
+
+if (typeof window !== 'undefined' && window.companion && typeof document !== 'undefined') {
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', startInWindow, { once: true });
+  } else {
+    startInWindow();
+  }
 }

@@ -257,6 +257,7 @@ export function failureText(t, failure) {
     const code = failure.code;
     if (typeof code === 'string' && Object.hasOwn(t.errors, code)) return t.errors[code];
     if (typeof failure.message === 'string' && failure.message !== '') return failure.message;
+    if (!(failure instanceof Error)) return JSON.stringify(failure) ?? String(failure);
   }
   return String(failure);
 }

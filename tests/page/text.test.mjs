@@ -132,6 +132,7 @@ test('failure text: own text for a known code, else the message, else the value 
   assert.equal(failureText(en, { code: 'constructor', message: 'odd code' }), 'odd code');
   assert.equal(failureText(sv, 'missing argument archive for restore'), 'missing argument archive for restore');
   assert.equal(failureText(sv, new Error('no such command')), 'no such command');
+  assert.equal(failureText(sv, { code: 'LOCKED' }), '{"code":"LOCKED"}');
   assert.equal(failureText(sv, null), 'null');
 });
 
