@@ -181,7 +181,7 @@ test('Swedish page shows the game, archives, containers, log, pairing and warnin
 });
 
 test('English page with a chosen folder and a missing archive', async () => {
-  const status = baseStatus({ language: 'en', gameFolderChosen: true });
+  const status = baseStatus({ language: 'en', gameFolderChosen: true, gameFolder: '/games/<b>GTA</b> V' });
   status.archives[1] = { ...status.archives[1], present: false, state: 'missing' };
   const listings = baseListings();
   listings[1] = { ...listings[1], present: false, state: 'missing', containers: [] };
@@ -194,6 +194,8 @@ test('English page with a chosen folder and a missing archive', async () => {
   assert.equal(await view.text('#game-state'), 'GTA V found. Folder chosen by you');
   assert.equal(await isHidden(view, '#game-use-found'), false);
   assert.equal(await view.text('#game-use-found'), 'Use the folder found');
+  assert.equal(await view.text('#game-folder'), '/games/<b>GTA</b> V', 'paths are shown as text, never as markup');
+  assert.equal(await page.locator('#game-folder b').count(), 0);
 
   const resident = page.locator('#archives li').nth(1);
   assert.equal(await resident.locator('.tag').evaluate((n) => `${n.className}: ${n.textContent}`), 'tag warn: Missing');
