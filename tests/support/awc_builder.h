@@ -43,7 +43,10 @@ struct TestChunk {
 // (Built with chained calls: GCC 12 warns about designated initialisers that leave members out.)
 struct TestStream {
   explicit TestStream(std::uint32_t stream_id = 1) : id(stream_id) {}
-  TestStream& data(std::uint64_t bytes) { data_bytes = bytes; return *this; }
+  TestStream& data(std::uint64_t bytes) {
+    data_bytes = bytes;
+    return *this;
+  }
   TestStream& format(std::uint32_t samples, std::uint16_t sample_rate) {
     format_chunk = TestFormat{samples, sample_rate};
     return *this;
@@ -61,9 +64,18 @@ struct TestStream {
 };
 
 struct AwcSpec {
-  AwcSpec& stream(TestStream s) { streams.push_back(std::move(s)); return *this; }
-  AwcSpec& with_stream_table() { stream_table = true; return *this; }
-  AwcSpec& with_version(std::uint16_t v) { version = v; return *this; }
+  AwcSpec& stream(TestStream s) {
+    streams.push_back(std::move(s));
+    return *this;
+  }
+  AwcSpec& with_stream_table() {
+    stream_table = true;
+    return *this;
+  }
+  AwcSpec& with_version(std::uint16_t v) {
+    version = v;
+    return *this;
+  }
 
   std::vector<TestStream> streams;
   bool stream_table = false;  // flags bit 0: a 2-byte entry per stream after the 16-byte header
