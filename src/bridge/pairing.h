@@ -1,6 +1,7 @@
 #pragma once
 // Pairing by code, bearer tokens, and the operations the window uses.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ inline constexpr std::size_t CODE_LENGTH = 6;
 inline constexpr std::uint32_t WRONG_CODE_LIMIT = 5;
 inline constexpr std::size_t TOKEN_BYTES = 32;
 
+// CODE_LENGTH characters drawn uniformly from CODE_ALPHABET by the system's secure generator.
 std::string next_pairing_code();
 
 struct PairingInfo {
@@ -28,5 +30,21 @@ nlohmann::ordered_json pairing_info_to_json(const PairingInfo& info);
 PairingInfo pairing_info(BridgeState& bridge);
 std::string renew_pairing_code(BridgeState& bridge);
 Result<void> forget_pairings(BridgeState& bridge);
+
+// One entry of the code: a new token when it was right, else the entries left for this code
+// (0: that was the last one and a new code is shown).
+struct PairingAttempt {
+  std::optional<std::string> token;
+  std::uint32_t attempts_left = 0;
+};
+// Compares the entry (trimmed, letter case ignored) with the code, counts wrong entries and renews the code;
+// a right entry stores the token's digest in the settings. IO only if no random bytes could be had.
+Result<PairingAttempt> try_pairing_code(BridgeState& bridge, std::string_view entered);
+
+// The token of an Authorization value "Bearer <token>" (exactly that word and one space), trimmed of blanks
+// and tabs; nothing for any other form.
+std::optional<std::string_view> bearer_token(std::string_view authorization);
+// True when the first Authorization header carries a token whose digest is stored in the settings.
+bool has_valid_token(BridgeState& bridge, std::optional<std::string_view> authorization);
 
 }  // namespace klangbro

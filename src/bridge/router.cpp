@@ -1,0 +1,146 @@
+#include "bridge/router.h"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+namespace klangbro {
+namespace {
+
+struct RoutePattern {
+  std::string_view method;
+  std::string_view path;
+  Route route;
+  bool open;
+};
+
+constexpr std::array<RoutePattern, 7> ROUTES{{
+    {"GET", "/status", Route::Status, true},
+    {"POST", "/pair", Route::Pair, true},
+    {"GET", "/containers", Route::Containers, false},
+    {"GET", "/containers/{archive}/{index}", Route::ContainerRead, false},
+    {"PUT", "/containers/{archive}/{index}", Route::ContainerWrite, false},
+    {"POST", "/restore/{archive}", Route::Restore, false},
+    {"GET", "/log", Route::Log, false},
+}};
+
+std::vector<std::string_view> split_path(std::string_view path) {
+  std::vector<std::string_view> segments;
+  path.remove_prefix(1);
+  while (true) {
+    const auto slash = path.find('/');
+    segments.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) return segments;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+bool is_parameter(std::string_view segment) { return segment.starts_with('{') && segment.ends_with('}'); }
+
+// Fills the named segments when the path has the pattern's shape; a named segment may not be empty.
+bool path_matches(std::string_view pattern, const std::vector<std::string_view>& segments, RouteMatch& match) {
+  const auto parts = split_path(pattern);
+  if (parts.size() != segments.size()) return false;
+  std::string archive;
+  std::string index;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!is_parameter(parts[i])) {
+      if (parts[i] != segments[i]) return false;
+      continue;
+    }
+    if (segments[i].empty()) return false;
+    (parts[i] == "{archive}" ? archive : index) = percent_decode(segments[i]);
+  }
+  match.segments_valid = is_valid_utf8(archive) && is_valid_utf8(index);
+  match.archive = std::move(archive);
+  match.index = std::move(index);
+  return true;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the UTF-8 sequence a lead byte starts, or 0 when it cannot start one.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool is_valid_sequence(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return false;
+  }
+  if (bytes.size() < 3) return true;
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  if (lead == 0xE0) return second >= 0xA0;   // overlong
+  if (lead == 0xED) return second < 0xA0;    // surrogates
+  if (lead == 0xF0) return second >= 0x90;   // overlong
+  if (lead == 0xF4) return second < 0x90;    // beyond U+10FFFF
+  return true;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view segment) {
+  std::string decoded;
+  decoded.reserve(segment.size());
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == '%' && i + 2 < segment.size() && hex_value(segment[i + 1]) >= 0 &&
+        hex_value(segment[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(hex_value(segment[i + 1]) * 16 + hex_value(segment[i + 2])));
+      i += 2;
+    } else {
+      decoded.push_back(segment[i]);
+    }
+  }
+  return decoded;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = sequence_length(static_cast<unsigned char>(text[0]));
+    if (length == 0 || length > text.size() || !is_valid_sequence(text.substr(0, length))) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> parse_index(std::string_view segment) {
+  if (segment.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(segment.data(), segment.data() + segment.size(), value);
+  if (error != std::errc() || end != segment.data() + segment.size()) return std::nullopt;
+  return value;
+}
+
+RouteMatch match_route(std::string_view method, std::string_view target) {
+  RouteMatch match;
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (!path.starts_with('/')) return match;
+  const auto segments = split_path(path);
+  for (const RoutePattern& pattern : ROUTES) {
+    RouteMatch candidate;
+    if (!path_matches(pattern.path, segments, candidate)) continue;
+    if (match.kind == RouteMatch::Kind::NoPath) {
+      match = std::move(candidate);
+      match.kind = RouteMatch::Kind::WrongMethod;
+      match.open = pattern.open;
+    }
+    match.allowed_methods += (match.allowed_methods.empty() ? "" : ", ") + std::string(pattern.method);
+    if (pattern.method == method && match.kind != RouteMatch::Kind::Found) {
+      match.kind = RouteMatch::Kind::Found;
+      match.route = pattern.route;
+    }
+  }
+  return match;
+}
+
+}  // namespace klangbro
