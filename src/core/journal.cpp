@@ -1,0 +1,151 @@
+#include "core/journal.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "core/time_format.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/utf8.h"
+
+namespace klangbro {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Refuses any object, at any depth, that names a key twice; everything else is accepted here
+// and judged by the ordinary parse.
+class DuplicateKeyGuard : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    open_.emplace_back();
+    return true;
+  }
+  bool key(string_t& name) override { return open_.back().insert(name).second; }
+  bool end_object() override {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  std::vector<std::set<std::string>> open_;
+};
+
+// One well-formed JSON value with no repeated keys and nothing after it.
+std::optional<Json> parse_strict(std::string_view line) {
+  DuplicateKeyGuard guard;
+  if (!Json::sax_parse(line, &guard, nlohmann::detail::input_format_t::json, true, false)) return std::nullopt;
+  Json value = Json::parse(line, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+bool read_text(const Json& object, const char* key, std::string& out) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return false;
+  out = found->get<std::string>();
+  return true;
+}
+
+// Absent and null leave the field empty; anything but text fails the line.
+bool read_optional_text(const Json& object, const char* key, std::optional<std::string>& out) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return true;
+  if (!found->is_string()) return false;
+  out = found->get<std::string>();
+  return true;
+}
+
+// Only non-negative integers count; negative or fractional numbers fail the line.
+bool read_optional_count(const Json& object, const char* key, std::optional<std::uint64_t>& out) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return true;
+  if (!found->is_number_unsigned()) return false;
+  out = found->get<std::uint64_t>();
+  return true;
+}
+
+std::optional<Entry> parse_entry(std::string_view line) {
+  const std::optional<Json> value = parse_strict(line);
+  if (!value || !value->is_object()) return std::nullopt;
+  Entry entry;
+  const bool ok = read_text(*value, "time", entry.time) && read_text(*value, "kind", entry.kind) &&
+                  read_text(*value, "archive", entry.archive) && read_text(*value, "by", entry.by) &&
+                  read_optional_count(*value, "index", entry.index) &&
+                  read_optional_text(*value, "file", entry.file) &&
+                  read_optional_count(*value, "bytes", entry.bytes) &&
+                  read_optional_text(*value, "backup", entry.backup);
+  if (!ok) return std::nullopt;
+  return entry;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+nlohmann::ordered_json entry_to_json(const Entry& entry) {
+  nlohmann::ordered_json json;
+  json["time"] = entry.time;
+  json["kind"] = entry.kind;
+  json["archive"] = entry.archive;
+  if (entry.index) json["index"] = *entry.index;
+  if (entry.file) json["file"] = *entry.file;
+  if (entry.bytes) json["bytes"] = *entry.bytes;
+  if (entry.backup) json["backup"] = *entry.backup;
+  json["by"] = entry.by;
+  return json;
+}
+
+Journal::Journal(std::filesystem::path file) : file_(std::move(file)) {}
+
+Result<Entry> Journal::append(Entry entry) {
+  std::scoped_lock lock(mutex_);
+  if (entry.time.empty()) entry.time = rfc3339_utc(platform::unix_seconds_now());
+  if (file_.has_parent_path()) {
+    if (auto made = platform::create_directories(file_.parent_path()); !made) return fail(errors::io(made.error()));
+  }
+  // Text that is not UTF-8 is written with U+FFFD instead of failing the whole line.
+  std::string line = entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  line += '\n';
+  if (auto written = platform::append_to_file(file_, line); !written) return fail(errors::io(written.error()));
+  return entry;
+}
+
+std::vector<Entry> Journal::read(std::uint64_t limit) const {
+  std::scoped_lock lock(mutex_);
+  auto text = platform::read_whole_file(file_);
+  if (!text || !platform::is_valid_utf8(*text)) return {};
+  std::vector<Entry> entries;
+  for (std::string_view line : split_lines(*text)) {
+    if (auto entry = parse_entry(line)) entries.push_back(std::move(*entry));
+  }
+  std::ranges::reverse(entries);
+  if (entries.size() > limit) entries.resize(static_cast<std::size_t>(limit));
+  return entries;
+}
+
+}  // namespace klangbro
