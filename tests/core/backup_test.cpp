@@ -1,0 +1,228 @@
+#include "core/backup.h"
+
+#include <gtest/gtest.h>
+
+#include "core/game_fixture.h"
+#include "core/time_format.h"
+#include "platform/system.h"
+
+namespace klangbro {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::TempFolder;
+using test::write_file;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST(ArchiveKey, LowerCasesThePathTextAndUsesBackslashes) {
+  EXPECT_EQ(archive_key("/Games/GTAV/x64/audio/sfx/RESIDENT.rpf"), "\\games\\gtav\\x64\\audio\\sfx\\resident.rpf");
+  EXPECT_EQ(archive_key("/Spel/\xC3\x96VRIGT/\xCE\xA3/A.rpf"), "\\spel\\\xC3\xB6vrigt\\\xCF\x83\\a.rpf");  // Ö, Σ
+}
+
+TEST(OriginalCopyPath, AddsTheSuffixToTheWholeFileName) {
+  EXPECT_EQ(original_copy_path("/g/RESIDENT.rpf"), fs::path("/g/RESIDENT.rpf.klangbro-original"));
+}
+
+class OriginalsTest : public ::testing::Test {
+ protected:
+  OriginalsTest() {
+    fs::create_directories(game);
+    write_file(archive, "the archive as it was");
+  }
+  TempFolder root;
+  fs::path backups = root.path() / "local" / "backups";
+  fs::path game = root.path() / "Game";
+  fs::path archive = game / "RESIDENT.rpf";
+  fs::path copy = game / "RESIDENT.rpf.klangbro-original";
+};
+
+TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
+  auto taken = take_original(backups, archive, {});
+  ASSERT_TRUE(taken) << taken.error().message;
+  EXPECT_FALSE(taken->adopted);
+  EXPECT_EQ(read_file(copy), "the archive as it was");
+  EXPECT_EQ(taken->record.path, copy.string());
+  EXPECT_EQ(taken->record.sha256, platform::sha256_hex("the archive as it was"));
+  EXPECT_EQ(taken->record.length, 21u);
+  EXPECT_EQ(taken->record.taken_at.size(), 20u);
+  EXPECT_EQ(find_record(backups, archive), taken->record);
+  EXPECT_EQ(names_in(backups), std::vector<std::string>{"originals.json"});  // no temporary file left
+  EXPECT_EQ(names_in(game), (std::vector<std::string>{"RESIDENT.rpf", "RESIDENT.rpf.klangbro-original"}));
+}
+
+TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
+  OriginalRecords others;
+  others["\\z\\weapons_player.rpf"] = OriginalRecord{"/z/W.rpf.klangbro-original", "ab", "2025-03-01T09:05:07Z", 5};
+  auto taken = take_original(backups, archive, others);
+  ASSERT_TRUE(taken);
+  const std::string key = nlohmann::json(archive_key(archive)).dump();  // backslashes escaped
+  const auto& r = taken->record;
+  EXPECT_EQ(read_file(backups / "originals.json"),
+            "{\n  " + key + ": {\n    \"path\": \"" + r.path + "\",\n    \"sha256\": \"" + r.sha256 +
+                "\",\n    \"takenAt\": \"" + r.taken_at + "\",\n    \"length\": 21\n  },\n"
+                "  \"\\\\z\\\\weapons_player.rpf\": {\n    \"path\": \"/z/W.rpf.klangbro-original\",\n"
+                "    \"sha256\": \"ab\",\n    \"takenAt\": \"2025-03-01T09:05:07Z\",\n    \"length\": 5\n  }\n}");
+  EXPECT_EQ(load_records(backups).size(), 2u);
+}
+
+TEST_F(OriginalsTest, AdoptsAnUnrecordedCopyInsteadOfOverwritingIt) {
+  write_file(copy, "the only copy from before the first write");
+  write_file(archive, "an archive changed since");
+  auto taken = take_original(backups, archive, {});
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(taken->adopted);
+  EXPECT_EQ(read_file(copy), "the only copy from before the first write");
+  EXPECT_EQ(taken->record.sha256, platform::sha256_hex("the only copy from before the first write"));
+  EXPECT_EQ(taken->record.length, 41u);
+  EXPECT_EQ(find_record(backups, archive), taken->record);
+}
+
+TEST_F(OriginalsTest, ReplacesAStaleTemporaryCopyAndTemporaryRecords) {
+  write_file(game / "RESIDENT.rpf.klangbro-original.tmp", "half a cop");
+  fs::create_directories(backups);
+  write_file(backups / "originals.json.tmp", "{\"half");
+  auto taken = take_original(backups, archive, {});
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(taken->adopted);
+  EXPECT_EQ(read_file(copy), "the archive as it was");
+  EXPECT_FALSE(fs::exists(game / "RESIDENT.rpf.klangbro-original.tmp"));
+  EXPECT_EQ(names_in(backups), std::vector<std::string>{"originals.json"});
+}
+
+TEST_F(OriginalsTest, FailsWithoutACopyWhenTheTemporaryNameCannotBeCleared) {
+  fs::create_directories(game / "RESIDENT.rpf.klangbro-original.tmp" / "inside");
+  auto taken = take_original(backups, archive, {});
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().code, "IO");
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_FALSE(fs::exists(backups / "originals.json"));
+}
+
+TEST_F(OriginalsTest, ReadsUnusableRecordsAsNone) {
+  const std::string good = R"({"path":"p","sha256":"s","takenAt":"t","length":1})";
+  const std::string cases[] = {
+      "",
+      "{\"a\":" + good,
+      "[" + good + "]",
+      "{\"a\":" + good + ",\"b\":{\"path\":\"p\",\"sha256\":\"s\",\"takenAt\":\"t\"}}",
+      "{\"a\":{\"path\":\"p\",\"sha256\":\"s\",\"takenAt\":\"t\",\"length\":-1}}",
+      "{\"a\":{\"path\":1,\"sha256\":\"s\",\"takenAt\":\"t\",\"length\":1}}",
+  };
+  fs::create_directories(backups);
+  for (const auto& text : cases) {
+    write_file(backups / "originals.json", text);
+    EXPECT_TRUE(load_records(backups).empty()) << text;
+  }
+  write_file(backups / "originals.json", "{\"a\":" + good.substr(0, good.size() - 1) + ",\"other\":true}}");
+  EXPECT_EQ(load_records(backups).at("a"), (OriginalRecord{"p", "s", "t", 1}));
+}
+
+class DatedBackupsTest : public OriginalsTest {
+ protected:
+  fs::path folder = backups / "RESIDENT.rpf";
+};
+
+TEST_F(DatedBackupsTest, NamesBackupsByStampAndSequence) {
+  const std::string stamp_before = backup_stamp(platform::unix_seconds_now());
+  auto first = make_dated_backup(backups, archive);
+  auto second = make_dated_backup(backups, archive);
+  const std::string stamp_after = backup_stamp(platform::unix_seconds_now());
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(read_file(*first), "the archive as it was");
+  const std::string a = first->filename().string(), b = second->filename().string();
+  EXPECT_EQ(a.substr(15), "-01-RESIDENT.rpf");
+  EXPECT_GE(a.substr(0, 15), stamp_before);
+  EXPECT_LE(b.substr(0, 15), stamp_after);
+  // Within one second the sequence tells the two apart; across a second both are the first of theirs.
+  EXPECT_EQ(b.substr(15), a.substr(0, 15) == b.substr(0, 15) ? "-02-RESIDENT.rpf" : "-01-RESIDENT.rpf");
+  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf"), (std::vector<std::string>{second->string(), first->string()}));
+}
+
+TEST_F(DatedBackupsTest, ContinuesAfterTheLargestSequenceOfTheSecond) {
+  fs::create_directories(folder);
+  for (;;) {  // a stamp that stays valid while the backup is made
+    const std::string stamp = backup_stamp(platform::unix_seconds_now());
+    write_file(folder / (stamp + "-07-RESIDENT.rpf"), "");
+    write_file(folder / (stamp + "-x9-RESIDENT.rpf"), "");
+    auto made = make_dated_backup(backups, archive);
+    ASSERT_TRUE(made);
+    if (made->filename().string().substr(0, 15) != stamp) continue;
+    EXPECT_EQ(made->filename().string(), stamp + "-08-RESIDENT.rpf");
+    break;
+  }
+}
+
+TEST_F(DatedBackupsTest, KeepsTheTenNewestRegularFilesReadOnlyOnesIncluded) {
+  fs::create_directories(folder / "a-folder-is-left-alone");
+  write_file(folder / "0-placed-by-hand", "");
+  for (int i = 1; i <= 9; ++i) write_file(folder / ("20000101-000000-0" + std::to_string(i) + "-RESIDENT.rpf"), "");
+  fs::permissions(folder / "0-placed-by-hand", fs::perms::owner_read, fs::perm_options::replace);
+  fs::permissions(folder / "20000101-000000-01-RESIDENT.rpf", fs::perms::owner_read, fs::perm_options::replace);
+
+  auto made = make_dated_backup(backups, archive);
+  ASSERT_TRUE(made);
+  const auto names = names_in(folder);
+  EXPECT_EQ(names.size(), 11u);  // ten files and the folder
+  EXPECT_FALSE(fs::exists(folder / "0-placed-by-hand"));
+  EXPECT_TRUE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf"));
+
+  ASSERT_TRUE(make_dated_backup(backups, archive));
+  EXPECT_FALSE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf"));
+  EXPECT_TRUE(fs::exists(folder / "a-folder-is-left-alone"));
+  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").size(), 10u);
+  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").back(), (folder / "20000101-000000-02-RESIDENT.rpf").string());
+}
+
+TEST_F(DatedBackupsTest, FailsWhenTheFolderCannotBeMade) {
+  fs::create_directories(backups);
+  write_file(folder, "a file in the folder's place");
+  auto made = make_dated_backup(backups, archive);
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().code, "IO");
+  EXPECT_TRUE(list_dated_backups(backups, "RESIDENT.rpf").empty());
+}
+
+class ArchiveStateTest : public OriginalsTest {
+ protected:
+  BackupStore store{backups};
+};
+
+TEST_F(ArchiveStateTest, FollowsTheRecordAndTheContent) {
+  EXPECT_EQ(archive_state(store, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
+  EXPECT_EQ(archive_state(store, game), ArchiveState::Missing);  // a folder is not an archive
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Untouched);
+  ASSERT_TRUE(take_original(backups, archive, {}));
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
+  write_file(archive, "the archive, changed!");
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Changed);
+  fs::remove(archive);
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Missing);
+  EXPECT_EQ(find_record(backups, archive)->length, 21u);  // the record outlives the archive
+}
+
+TEST_F(ArchiveStateTest, DamagedRecordsMakeEveryArchiveUntouched) {
+  ASSERT_TRUE(take_original(backups, archive, {}));
+  write_file(backups / "originals.json", "{\"cut");
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Untouched);
+}
+
+TEST_F(ArchiveStateTest, TrustsTheCachedHashWhileSizeAndTimeStayUntilCleared) {
+  ASSERT_TRUE(take_original(backups, archive, {}));
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
+  const auto time = fs::last_write_time(archive);
+  write_file(archive, "the archive as it wax");  // same size
+  fs::last_write_time(archive, time);
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
+  store.clear_hash_cache();
+  EXPECT_EQ(archive_state(store, archive), ArchiveState::Changed);
+}
+
+}  // namespace
+}  // namespace klangbro
