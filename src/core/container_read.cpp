@@ -1,0 +1,31 @@
+#include "core/container_read.h"
+
+#include "core/app_state.h"
+#include "core/game_folder.h"
+#include "core/scan.h"
+#include "platform/files.h"
+
+namespace klangbro {
+
+Result<std::string> read_container(AppState& app, Archive archive, std::uint64_t index) {
+  auto file = archive_path(app, archive);
+  if (!file) return fail(file.error());
+  auto scan = scan_archive_file(*file);
+  if (!scan) return fail(scan.error());
+  if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
+  const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];
+
+  auto opened = platform::File::open_read(*file);
+  if (!opened) return fail(errors::io(opened.error()));
+  std::string bytes(static_cast<std::size_t>(container.length), '\0');
+  auto read = opened->read_at(container.offset, std::as_writable_bytes(std::span(bytes)));
+  if (!read) return fail(errors::io(read.error()));
+  // The archive may have been cut short since the scan; a partial container is never sent.
+  if (*read != bytes.size()) {
+    return fail(errors::io_text(platform::path_text(*file) + " ended before the end of container number " +
+                                std::to_string(index)));
+  }
+  return bytes;
+}
+
+}  // namespace klangbro

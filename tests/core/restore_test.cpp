@@ -1,0 +1,141 @@
+#include "core/restore.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app_state.h"
+#include "core/backup.h"
+#include "core/game_fixture.h"
+#include "core/replace.h"
+#include "core/reports.h"
+#include "platform/system.h"
+
+namespace klangbro {
+namespace {
+
+namespace fs = std::filesystem;
+using test::awc_of_length;
+using test::read_file;
+using test::write_file;
+
+class RestoreTest : public ::testing::Test {
+ protected:
+  RestoreTest() : before(read_archive_after_layout()), app(game.make_app()) {}
+
+  std::string read_archive_after_layout() {
+    game.write_resident();
+    return read_file(game.resident);
+  }
+
+  void write_once() { ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5))); }
+
+  Result<RestoreReport> restore(std::string_view by = ACTOR_APP) {
+    return restore_archive(*app, Archive::Resident, by);
+  }
+
+  std::vector<Entry> restores() const {
+    std::vector<Entry> found;
+    for (const auto& entry : app->journal.read(100)) {
+      if (entry.kind == "restore") found.push_back(entry);
+    }
+    return found;
+  }
+
+  test::GameFixture game;
+  std::string before;
+  std::unique_ptr<AppState> app;
+};
+
+TEST_F(RestoreTest, PutsTheOriginalBackAndProvesIt) {
+  write_once();
+  auto report = restore();
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(read_file(game.resident), before);
+  EXPECT_EQ(restore_report_to_json(*report).dump(),
+            R"({"archive":"RESIDENT.rpf","sha256":")" + platform::sha256_hex(before) + R"(","verified":true})");
+  EXPECT_EQ(archive_state(app->backups, game.resident), ArchiveState::Original);
+  const auto journalled = restores();
+  ASSERT_EQ(journalled.size(), 1u);
+  EXPECT_EQ(entry_to_json(journalled[0]).dump(), R"({"time":")" + journalled[0].time +
+                                                     R"(","kind":"restore","archive":"RESIDENT.rpf","backup":")" +
+                                                     game.resident_copy().string() + R"(","by":"app"})");
+}
+
+TEST_F(RestoreTest, RestoresTwiceAndKeepsTheOriginalAndRecord) {
+  write_once();
+  ASSERT_TRUE(restore(ACTOR_APP));
+  ASSERT_TRUE(restore(ACTOR_SITE));
+  const auto journalled = restores();
+  ASSERT_EQ(journalled.size(), 2u);
+  EXPECT_EQ(journalled[0].by, "site");
+  EXPECT_EQ(journalled[1].by, "app");
+  EXPECT_EQ(read_file(game.resident_copy()), before);
+  EXPECT_TRUE(find_record(game.backups(), game.resident));
+  auto next = replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5));
+  ASSERT_TRUE(next);
+  EXPECT_FALSE(next->original_taken_now);
+}
+
+TEST_F(RestoreTest, RefusesWithoutAnOriginal) {
+  EXPECT_EQ(restore().error(), errors::no_original());
+  EXPECT_EQ(read_file(game.resident), before);
+  EXPECT_FALSE(fs::exists(game.journal()));
+}
+
+TEST_F(RestoreTest, RefusesWhenTheOriginalCopyIsGone) {
+  write_once();
+  const std::string changed = read_file(game.resident);
+  fs::remove(game.resident_copy());
+  auto report = restore();
+  ASSERT_FALSE(report);
+  EXPECT_EQ(report.error(), errors::original_missing(game.resident_copy().string()));
+  EXPECT_NE(report.error().message.find(game.resident_copy().string()), std::string::npos);
+  EXPECT_EQ(read_file(game.resident), changed);
+  EXPECT_TRUE(restores().empty());
+}
+
+TEST_F(RestoreTest, RefusesATamperedOriginalAndLeavesTheArchive) {
+  write_once();
+  const std::string changed = read_file(game.resident);
+  std::string tampered = before;
+  tampered[10] = static_cast<char>(tampered[10] ^ 1);
+  write_file(game.resident_copy(), tampered);
+  auto report = restore();
+  ASSERT_FALSE(report);
+  EXPECT_EQ(report.error(),
+            errors::original_tampered(platform::sha256_hex(before), platform::sha256_hex(tampered)));
+  EXPECT_EQ(read_file(game.resident), changed);
+  EXPECT_TRUE(restores().empty());
+}
+
+TEST_F(RestoreTest, RefusesWhenTheArchiveItselfIsGone) {
+  write_once();
+  fs::remove(game.resident);
+  write_file(game.weapons, "keeps the folder a game folder");
+  EXPECT_EQ(restore().error().code, "ARCHIVE_MISSING");
+  EXPECT_FALSE(fs::exists(game.resident));
+}
+
+TEST_F(RestoreTest, EmptiesTheHashCacheSoTheStatusIsNotStale) {
+  write_once();
+  const auto changed_time = fs::last_write_time(game.resident);
+  EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Changed);  // caches the changed hash
+  ASSERT_TRUE(restore());
+  // Same size always; the same time too, so only an emptied cache can tell.
+  fs::last_write_time(game.resident, changed_time);
+  EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Original);
+}
+
+TEST_F(RestoreTest, AFailedRestoreKeepsTheHashCache) {
+  write_once();
+  const auto changed_time = fs::last_write_time(game.resident);
+  EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Changed);
+  fs::remove(game.resident_copy());
+  ASSERT_FALSE(restore());
+  // Put the original content back by hand under the cached size and time: the cache still speaks.
+  write_file(game.resident, before);
+  fs::last_write_time(game.resident, changed_time);
+  EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Changed);
+}
+
+}  // namespace
+}  // namespace klangbro
