@@ -1,0 +1,152 @@
+// The scan of an archive file, streamed in large blocks so that memory stays bounded however big the archive
+// is. The file is read with plain reads, never mapped: another program may replace it while we read.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include "core/awc.h"
+#include "core/scan.h"
+#include "core/scan_internal.h"
+#include "platform/files.h"
+
+namespace klangbro {
+
+namespace {
+
+constexpr std::uint64_t DEFAULT_BLOCK_BYTES = 8 * 1024 * 1024;
+// Headers reaching past the block in hand are read through this much smaller window.
+constexpr std::uint64_t WINDOW_BYTES = 64 * 1024;
+
+// Serves reads outside the current block from a window of the file loaded on demand; remembers the first
+// read failure so that the scan can report it instead of taking it for "not a container".
+class FileWindow {
+ public:
+  FileWindow(const platform::File& file, std::uint64_t length) : file_(file), length_(length) {}
+
+  bool read(std::uint64_t position, std::span<std::byte> out) {
+    if (error_) return false;
+    if (out.size() > WINDOW_BYTES) return read_direct(position, out);
+    if (!holds(position, out.size()) && !load(position)) return false;
+    if (!holds(position, out.size())) return false;  // the file ends before the bytes asked for
+    std::memcpy(out.data(), bytes_.data() + (position - start_), out.size());
+    return true;
+  }
+
+  const std::optional<std::error_code>& error() const { return error_; }
+
+ private:
+  bool holds(std::uint64_t position, std::uint64_t size) const {
+    return position >= start_ && position - start_ <= filled_ && size <= filled_ - (position - start_);
+  }
+
+  bool load(std::uint64_t position) {
+    bytes_.resize(WINDOW_BYTES);
+    const std::uint64_t wanted = position < length_ ? std::min(WINDOW_BYTES, length_ - position) : 0;
+    const auto got = file_.read_at(position, std::span(bytes_.data(), wanted));
+    start_ = position;
+    filled_ = 0;
+    if (!got) {
+      error_ = got.error();
+      return false;
+    }
+    filled_ = *got;
+    return true;
+  }
+
+  bool read_direct(std::uint64_t position, std::span<std::byte> out) {
+    const auto got = file_.read_at(position, out);
+    if (!got) error_ = got.error();
+    return got && *got == out.size();
+  }
+
+  const platform::File& file_;
+  std::uint64_t length_;
+  std::vector<std::byte> bytes_;
+  std::uint64_t start_ = 0;
+  std::uint64_t filled_ = 0;
+  std::optional<std::error_code> error_;
+};
+
+class BlockScanner {
+ public:
+  BlockScanner(const platform::File& file, std::uint64_t length, std::uint64_t block_bytes)
+      : file_(file), length_(length), block_(std::min(block_bytes, length)), window_(file, length) {}
+
+  Result<ArchiveScan> run() {
+    for (std::uint64_t start = 0; start + 16 <= length_; start += block_.size()) {
+      if (auto loaded = load_block(start); !loaded) return fail(errors::io(loaded.error()));
+      scan_block();
+      if (window_.error()) return fail(errors::io(*window_.error()));
+    }
+    scan_detail::finish_containers(found_, length_);
+    return ArchiveScan{std::move(found_), length_};
+  }
+
+ private:
+  platform::SysResult<void> load_block(std::uint64_t start) {
+    const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), length_ - start);
+    const auto got = file_.read_at(start, std::span(block_.data(), wanted));
+    if (!got) return std::unexpected(got.error());
+    block_start_ = start;
+    block_filled_ = *got;
+    // A short read means the file was cut while we read it: scan it as the shorter file it now is.
+    if (*got < wanted) length_ = start + *got;
+    return {};
+  }
+
+  void scan_block() {
+    for (std::uint64_t at = 0; at < block_filled_ && block_start_ + at + 16 <= length_; at += SCAN_STEP) {
+      if (!scan_detail::starts_with_magic(block_.data() + at)) continue;
+      try_candidate(block_start_ + at);
+      if (window_.error()) return;
+    }
+  }
+
+  void try_candidate(std::uint64_t offset) {
+    const AwcByteReader read = [this, offset](std::uint64_t position, std::span<std::byte> out) {
+      return read_absolute(offset + position, out);
+    };
+    auto header = parse_awc_header(read, length_ - offset);
+    if (header) found_.push_back(scan_detail::open_container(offset, std::move(*header)));
+  }
+
+  bool read_absolute(std::uint64_t position, std::span<std::byte> out) {
+    const bool in_block = position >= block_start_ && position - block_start_ <= block_filled_ &&
+                          out.size() <= block_filled_ - (position - block_start_);
+    if (!in_block) return window_.read(position, out);
+    if (!out.empty()) std::memcpy(out.data(), block_.data() + (position - block_start_), out.size());
+    return true;
+  }
+
+  const platform::File& file_;
+  std::uint64_t length_;
+  std::vector<std::byte> block_;
+  std::uint64_t block_start_ = 0;
+  std::uint64_t block_filled_ = 0;
+  FileWindow window_;
+  std::vector<OpenContainer> found_;
+};
+
+}  // namespace
+
+namespace scan_detail {
+
+Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes) {
+  auto file = platform::File::open_read(archive);
+  if (!file) return fail(errors::io(file.error()));
+  const auto length = file->size();
+  if (!length) return fail(errors::io(length.error()));
+  file->advise_sequential();
+  const std::uint64_t rounded =
+      std::max<std::uint64_t>(SCAN_STEP, (block_bytes + SCAN_STEP - 1) / SCAN_STEP * SCAN_STEP);
+  return BlockScanner(*file, *length, rounded).run();
+}
+
+}  // namespace scan_detail
+
+Result<ArchiveScan> scan_archive_file(const std::filesystem::path& archive) {
+  return scan_detail::scan_file_in_blocks(archive, DEFAULT_BLOCK_BYTES);
+}
+
+}  // namespace klangbro
