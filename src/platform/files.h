@@ -53,8 +53,10 @@ struct DirEntry {
 };
 
 // Copies the whole file, replacing the destination; uses the kernel's in-place copy where possible.
+// Refuses (EINVAL) a destination that is the source itself, which truncating would erase.
 SysResult<void> copy_file_replace(const path& from, const path& to);
 // Copies the whole file to a destination that must not exist yet, then flushes it to disk.
+// When the copy fails, the partly written destination is removed again.
 SysResult<void> copy_file_new_flushed(const path& from, const path& to);
 SysResult<std::string> read_whole_file(const path& file);
 // Creates or truncates the file and writes bytes; with flush, the data is on disk before it returns.
@@ -62,6 +64,7 @@ SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool 
 // Appends bytes with one write-everything call, creating the file when missing; never truncates.
 SysResult<void> append_to_file(const path& file, std::string_view bytes);
 SysResult<void> create_directories(const path& folder);
+// Entries sorted by path; links are followed, and entries that cannot be looked at are left out.
 SysResult<std::vector<DirEntry>> list_directory(const path& folder);
 bool is_regular_file(const path& file);
 bool exists(const path& entry);
