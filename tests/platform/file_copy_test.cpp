@@ -66,5 +66,12 @@ TEST(CopyFileNewFlushed, NeverOverwritesAnExistingFile) {
   EXPECT_EQ(file_bytes(folder / "to"), "first original");
 }
 
+TEST(CopyFileNewFlushed, FailedCopyLeavesNoDestinationBehind) {
+  test::ScratchFolder folder;
+  std::filesystem::create_directory(folder / "a-folder");  // opens, but cannot be read as a file
+  EXPECT_FALSE(copy_file_new_flushed(folder / "a-folder", folder / "to").has_value());
+  EXPECT_FALSE(std::filesystem::exists(folder / "to"));
+}
+
 }  // namespace
 }  // namespace klangbro::platform
