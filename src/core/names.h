@@ -25,9 +25,11 @@ struct ContainerName {
   Certainty certainty = Certainty::Unknown;
 };
 
-std::span<const KnownContainer> names_table();                 // the 38 rows in table order
-const KnownContainer* lookup_known(std::string_view file);     // exact, case-sensitive
+std::span<const KnownContainer> names_table();                   // the 38 rows in table order
+const KnownContainer* lookup_known(std::string_view file);       // exact, case-sensitive
 std::vector<const KnownContainer*> known_list(Archive archive);  // table order
+// The archive's rows stably sorted by file name, A to Z folded, byte order: the positions naming works with.
+std::vector<const KnownContainer*> sorted_known_list(Archive archive);
 
 // Trim, full lower-casing, Jenkins one-at-a-time over UTF-8, low 29 bits.
 std::uint32_t sound_name_hash(std::string_view sound);

@@ -1,0 +1,18 @@
+#pragma once
+// Unicode text helpers for UTF-8 strings: white-space trimming and full lower-casing.
+//
+// Lower-casing covers every one-to-one mapping of Unicode 14 plus the one unconditional one-to-many mapping
+// (U+0130 to "i" with a combining dot above). Rules that depend on context or language are not applied:
+// a capital sigma always becomes U+03C3 (never the final form), and Turkish or Lithuanian rules are not used.
+// Bytes that are not valid UTF-8 are kept as they are.
+#include <string>
+#include <string_view>
+
+namespace klangbro {
+
+bool is_unicode_space(char32_t code_point);
+std::string_view trim_unicode_space(std::string_view text);
+char32_t lower_code_point(char32_t code_point);  // the one-to-one mappings only
+std::string lower_case_utf8(std::string_view text);
+
+}  // namespace klangbro
