@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "bridge/unicode_space.h"
+#include "core/unicode_text.h"
 #include "core/settings.h"
 #include "platform/system.h"
 

@@ -1,0 +1,67 @@
+#pragma once
+// A small synchronous HTTP client over loopback for the bridge's tests. Requests are written as raw text, so
+// a test can send exactly the head it wants (doubled headers, odd forms, a head without its body).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace klangbro::test {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string target = "/status";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  bool add_content_length = true;  // Content-Length of body, for requests that carry one
+
+  HttpRequest& header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+};
+
+HttpRequest get(std::string target);
+HttpRequest request(std::string method, std::string target, std::string body = "");
+
+struct HttpResponse {
+  unsigned status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  bool has(const std::string& lower_name) const { return headers.contains(lower_name); }
+  std::string header(const std::string& lower_name) const;
+  bool has_any_cross_origin_header() const;
+};
+
+// One connection, kept open between requests as long as the server keeps it.
+class HttpConnection {
+ public:
+  explicit HttpConnection(std::uint16_t port);
+  ~HttpConnection();
+  HttpConnection(const HttpConnection&) = delete;
+  HttpConnection& operator=(const HttpConnection&) = delete;
+
+  HttpResponse send(const HttpRequest& request);
+  // Writes the raw bytes as they are; the reply is read with read_response.
+  void write_raw(const std::string& bytes);
+  // Writes a chunked body of `total` bytes in 1 MiB chunks; false when the server stopped taking them.
+  bool write_chunked_body(std::uint64_t total);
+  HttpResponse read_response();
+  // True when the server has closed the connection (reading finds its end without any byte).
+  bool closed_by_server();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+std::string raw_head(const HttpRequest& request);
+
+// One request on a fresh connection.
+HttpResponse send_request(std::uint16_t port, const HttpRequest& request);
+
+}  // namespace klangbro::test
