@@ -14,7 +14,9 @@ namespace klangbro {
 
 namespace {
 
-constexpr std::uint64_t DEFAULT_BLOCK_BYTES = 8 * 1024 * 1024;
+// Large enough that the system calls cost nothing next to the copying, small enough to stay in the CPU's caches
+// (measured faster than 4 and 8 MiB blocks on a file in the page cache).
+constexpr std::uint64_t DEFAULT_BLOCK_BYTES = 1024 * 1024;
 // Headers reaching past the block in hand are read through this much smaller window.
 constexpr std::uint64_t WINDOW_BYTES = 64 * 1024;
 

@@ -1,0 +1,154 @@
+// How fast and how lean the archive scan is, next to plain reading, and how fast the file hash is next to
+// openssl, on a synthetic archive held in the page cache.
+//
+// Usage: scan_bench [size] [path]   size defaults to 1G, path to /tmp/klangbro-scan-bench-<size>.rpf
+// The archive is generated when missing or of another size, then read once so that it sits in the page cache.
+// Each timing is the best of several runs. Nothing is asserted: the figures are printed for people to judge.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "archive_fixture.h"
+#include "core/scan.h"
+#include "platform/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using klangbro::bench::parse_size;
+
+constexpr int RUNS = 5;
+constexpr double TARGET_SCAN_VS_CAT = 0.7;
+constexpr double TARGET_PEAK_MIB = 64;
+constexpr double TARGET_SHA_VS_OPENSSL = 0.9;
+
+double best_seconds(int runs, const std::function<void()>& run) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+std::string quoted(const fs::path& file) { return "'" + file.string() + "'"; }
+
+int shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string first_line_of(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  char line[512] = {};
+  std::string text = std::fgets(line, sizeof line, pipe) != nullptr ? line : "";
+  ::pclose(pipe);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS").
+long status_kib(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return -1;
+}
+
+// Runs in a fresh process that does nothing but scan, so that its high-water mark is the scan's.
+int child_scan(const fs::path& archive) {
+  const long before = status_kib("VmHWM");
+  const auto scanned = klangbro::scan_archive_file(archive);
+  const long after = status_kib("VmHWM");
+  std::printf("%ld %ld %zu\n", before, after, scanned ? scanned->containers.size() : 0);
+  return scanned ? 0 : 1;
+}
+
+bool ensure_archive(const fs::path& archive, std::uint64_t size) {
+  std::error_code ignored;
+  if (fs::file_size(archive, ignored) == size) {
+    std::printf("archive: %s (existing)\n", archive.c_str());
+    return true;
+  }
+  std::printf("archive: %s (writing %llu bytes)\n", archive.c_str(), static_cast<unsigned long long>(size));
+  klangbro::bench::ArchiveFixtureSummary summary;
+  std::string error;
+  if (!klangbro::bench::write_archive_fixture(archive, {size, true, 1}, summary, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  std::printf("  %llu open containers, %llu false candidates\n",
+              static_cast<unsigned long long>(summary.containers),
+              static_cast<unsigned long long>(summary.false_candidates));
+  return true;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void bench_scan(const fs::path& archive, double megabytes) {
+  std::size_t found = 0;
+  const double scan =
+      best_seconds(RUNS, [&] { found = klangbro::scan_archive_file(archive).value().containers.size(); });
+  const double cat = best_seconds(RUNS, [&] { shell("cat " + quoted(archive) + " > /dev/null"); });
+  const double ratio = (megabytes / scan) / (megabytes / cat);
+  std::printf("scan_archive_file:    %8.0f MB/s  (%zu containers)\n", megabytes / scan, found);
+  std::printf("cat > /dev/null:      %8.0f MB/s\n", megabytes / cat);
+  std::printf("scan / cat:           %8.2f   target >= %.1f: %s\n", ratio, TARGET_SCAN_VS_CAT,
+              verdict(ratio >= TARGET_SCAN_VS_CAT));
+}
+
+void bench_memory(const fs::path& self, const fs::path& archive) {
+  long before = 0, after = 0;
+  std::size_t found = 0;
+  const std::string line = first_line_of(quoted(self) + " --child " + quoted(archive));
+  if (std::sscanf(line.c_str(), "%ld %ld %zu", &before, &after, &found) != 3) {
+    std::printf("peak memory: the child scan failed (%s)\n", line.c_str());
+    return;
+  }
+  const double peak_mib = after / 1024.0;
+  std::printf("peak resident memory: %8.1f MiB  (%.1f MiB before the scan, +%.1f MiB by it)  target < %.0f: %s\n",
+              peak_mib, before / 1024.0, (after - before) / 1024.0, TARGET_PEAK_MIB,
+              verdict(peak_mib < TARGET_PEAK_MIB));
+}
+
+void bench_sha(const fs::path& archive, double megabytes) {
+  std::string ours, theirs;
+  const double mine = best_seconds(3, [&] { ours = klangbro::platform::sha256_file_hex(archive).value_or(""); });
+  const double openssl =
+      best_seconds(3, [&] { theirs = first_line_of("openssl dgst -sha256 -r " + quoted(archive)).substr(0, 64); });
+  const double ratio = openssl / mine;
+  std::printf("sha256_file_hex:      %8.0f MB/s\n", megabytes / mine);
+  std::printf("openssl dgst -sha256: %8.0f MB/s\n", megabytes / openssl);
+  std::printf("sha256 / openssl:     %8.2f   target >= %.1f: %s  (digests %s)\n", ratio, TARGET_SHA_VS_OPENSSL,
+              verdict(ratio >= TARGET_SHA_VS_OPENSSL), ours == theirs ? "agree" : "DIFFER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--child") return child_scan(argv[2]);
+
+  const std::string size_text = argc > 1 ? argv[1] : "1G";
+  const std::uint64_t size = parse_size(size_text);
+  if (size == 0) {
+    std::fprintf(stderr, "usage: %s [size] [path]\n", argv[0]);
+    return 2;
+  }
+  const fs::path archive =
+      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / ("klangbro-scan-bench-" + size_text + ".rpf");
+  if (!ensure_archive(archive, size)) return 1;
+  shell("cat " + quoted(archive) + " > /dev/null");  // into the page cache
+
+  const double megabytes = static_cast<double>(size) / 1e6;
+  std::printf("best of %d runs, MB = 10^6 bytes\n", RUNS);
+  bench_scan(archive, megabytes);
+  bench_memory(fs::read_symlink("/proc/self/exe"), archive);
+  bench_sha(archive, megabytes);
+  return 0;
+}
