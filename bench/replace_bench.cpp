@@ -1,0 +1,138 @@
+// Prints how long a container replacement into a large RESIDENT.rpf takes (scan, dated backup copy,
+// write in place, flush, state), next to `cp` + `sync` of the same file on the same file system; and how
+// long a status takes with a warm and with a cold hash cache, the cold one next to `openssl dgst -sha256`.
+// Usage: replace_bench [megabytes] (default 256). Reports the median of five runs of each; every run
+// reads a file that is already in the page cache, as the commands it is compared with do.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../tests/support/awc_builder.h"
+#include "core/app_state.h"
+#include "core/replace.h"
+#include "core/reports.h"
+#include "core/scan.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace klangbro;
+
+constexpr int RUNS = 5;
+constexpr std::uint64_t CONTAINERS = 48;  // more than the runs: each run writes its own slot
+constexpr std::uint64_t CONTAINER_BYTES = 200'000;
+
+void run_command(const std::string& command) {
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
+// Every run starts with nothing waiting to be written back, so that one run's copies do not slow the next.
+template <class Run>
+double median_seconds(Run run) {
+  std::vector<double> times;
+  for (int i = 0; i < RUNS; ++i) {
+    run_command("sync");
+    const auto start = Clock::now();
+    run(i);
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::ranges::sort(times);
+  return times[RUNS / 2];
+}
+
+// Noise with open containers spread evenly through it, the last one well before the end.
+void write_archive(const fs::path& file, std::uint64_t megabytes) {
+  const std::uint64_t size = megabytes << 20;
+  test::ArchiveBuilder archive(size, test::ArchiveBuilder::Filler::Noise);
+  const std::uint64_t spacing = size / (CONTAINERS + 1) / test::BLOCK * test::BLOCK;
+  for (std::uint64_t i = 0; i < CONTAINERS; ++i) {
+    archive.place(i * spacing, test::awc_of_length(CONTAINER_BYTES, static_cast<std::uint32_t>(100 + i)));
+  }
+  archive.write_to(file);
+}
+
+std::unique_ptr<AppState> make_app(const fs::path& root, const fs::path& game) {
+  GameSearchSources sources;
+  sources.registry = [](platform::RegistryHive, std::string_view, std::string_view) -> std::optional<std::string> {
+    return std::nullopt;
+  };
+  sources.extra_steam_roots = [] { return std::vector<fs::path>{}; };
+  sources.default_folders = {game};
+  return std::make_unique<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources);
+}
+
+bool replace_once(AppState& app, int run) {
+  // Each run writes a slightly shorter container into its own slot, so every write changes the archive.
+  const auto bytes = test::awc_of_length(CONTAINER_BYTES - 1000 - static_cast<std::uint64_t>(run), 7);
+  auto report = replace_container(app, Archive::Resident, static_cast<std::uint64_t>(run) + 1, bytes);
+  if (!report) std::fprintf(stderr, "replacement failed: %s\n", report.error().message.c_str());
+  return report.has_value();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 256;
+  std::random_device seed;
+  const fs::path root = fs::temp_directory_path() / ("klangbro-replace-bench-" + std::to_string(seed()));
+  const fs::path game = root / "game";
+  const fs::path archive = game / "x64" / "audio" / "sfx" / "RESIDENT.rpf";
+  fs::create_directories(archive.parent_path());
+  write_archive(archive, megabytes);
+  const auto app = make_app(root, game);
+  const std::string quoted = "'" + archive.string() + "'";
+  const std::string target = "'" + (root / "cp-target.rpf").string() + "'";
+  run_command("cat " + quoted + " > /dev/null");  // into the page cache
+
+  const auto first_start = Clock::now();
+  const bool first_ok = replace_once(*app, RUNS);
+  const double first = std::chrono::duration<double>(Clock::now() - first_start).count();
+
+  const double replacement = median_seconds([&](int run) { replace_once(*app, run); });
+  const double replacement_sync = median_seconds([&](int run) {
+    replace_once(*app, run + RUNS + 1);
+    run_command("sync");
+  });
+  const double cp = median_seconds([&](int) { run_command("cp " + quoted + " " + target); });
+  const double cp_sync = median_seconds([&](int) { run_command("cp " + quoted + " " + target + " && sync"); });
+
+  // The passes a replacement makes over the whole archive: two scans, the backup copy, the hash of the state.
+  const double scan = median_seconds([&](int) { (void)scan_archive_file(archive); });
+  const double copy = median_seconds([&](int) { (void)platform::copy_file_replace(archive, root / "copy.rpf"); });
+  const double hash = median_seconds([&](int) { (void)platform::sha256_file_hex(archive); });
+
+  const double cold = median_seconds([&](int) {
+    app->backups.clear_hash_cache();
+    (void)build_status(*app);
+  });
+  const double warm = median_seconds([&](int) { (void)build_status(*app); });
+  const double openssl = median_seconds([&](int) { run_command("openssl dgst -sha256 " + quoted + " > /dev/null"); });
+
+  std::printf("archive: %llu MiB, %llu open containers; median of %d runs, page cache warm\n",
+              static_cast<unsigned long long>(megabytes), static_cast<unsigned long long>(CONTAINERS), RUNS);
+  std::printf("first replacement (original copy taken): %8.3f s%s\n", first, first_ok ? "" : " (failed)");
+  std::printf("replacement (backup, write, flush, state): %8.3f s\n", replacement);
+  std::printf("cp to the same file system:              %8.3f s\n", cp);
+  std::printf("replacement / cp:                        %8.2f x (target <= 1.5)\n", replacement / cp);
+  std::printf("replacement + sync:                      %8.3f s\n", replacement_sync);
+  std::printf("cp + sync:                               %8.3f s\n", cp_sync);
+  std::printf("(replacement + sync) / (cp + sync):      %8.2f x (target <= 1.5)\n", replacement_sync / cp_sync);
+  std::printf("  of which: scan %.3f s (twice), backup copy %.3f s, state hash %.3f s\n", scan, copy, hash);
+  std::printf("status, cold hash cache:                 %8.3f s\n", cold);
+  std::printf("openssl dgst -sha256:                    %8.3f s\n", openssl);
+  std::printf("cold status / openssl:                   %8.2f x (target <= 1.2)\n", cold / openssl);
+  std::printf("status, warm hash cache:                 %8.3f ms (target < 1 ms)\n", warm * 1000);
+
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return first_ok ? 0 : 1;
+}
