@@ -177,7 +177,8 @@ ArchiveBuilder straddling_archive(std::uint32_t seed) {
   ArchiveBuilder archive(pick(0, 3000), ArchiveBuilder::Filler::Noise, seed);
   for (int n = 0; n < 12; ++n) {
     AwcSpec spec;
-    const std::uint64_t streams = n % 4 == 0 ? pick(100, 700) : pick(1, 4);
+    // One container's stream words alone outgrow the window used for reads beyond the block.
+    const std::uint64_t streams = n == 5 ? 20000 : n % 4 == 0 ? pick(100, 700) : pick(1, 4);
     for (std::uint64_t s = 0; s < streams; ++s) {
       TestStream stream(static_cast<std::uint32_t>(pick(0, 0x1FFFFFFF)));
       if (pick(0, 2) == 0)
