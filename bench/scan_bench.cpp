@@ -3,7 +3,8 @@
 //
 // Usage: scan_bench [size] [path]   size defaults to 1G, path to /tmp/klangbro-scan-bench-<size>.rpf
 // The archive is generated when missing or of another size, then read once so that it sits in the page cache.
-// Each timing is the best of several runs. Nothing is asserted: the figures are printed for people to judge.
+// Each timing is the best of several runs, the two contenders of a comparison taking turns. Nothing is asserted:
+// the figures are printed for people to judge.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +28,23 @@ constexpr double TARGET_SCAN_VS_CAT = 0.7;
 constexpr double TARGET_PEAK_MIB = 64;
 constexpr double TARGET_SHA_VS_OPENSSL = 0.9;
 
-double best_seconds(int runs, const std::function<void()>& run) {
-  double best = 1e300;
+double seconds_of(const std::function<void()>& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Pair {
+  double first = 1e300;
+  double second = 1e300;
+};
+
+// Best times of two contenders run turn about, so that a noisy moment on the shared machine hurts both alike.
+Pair best_of_turns(int runs, const std::function<void()>& first, const std::function<void()>& second) {
+  Pair best;
   for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best.first = std::min(best.first, seconds_of(first));
+    best.second = std::min(best.second, seconds_of(second));
   }
   return best;
 }
@@ -93,9 +105,11 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void bench_scan(const fs::path& archive, double megabytes) {
   std::size_t found = 0;
-  const double scan =
-      best_seconds(RUNS, [&] { found = klangbro::scan_archive_file(archive).value().containers.size(); });
-  const double cat = best_seconds(RUNS, [&] { shell("cat " + quoted(archive) + " > /dev/null"); });
+  const Pair best = best_of_turns(
+      RUNS, [&] { found = klangbro::scan_archive_file(archive).value().containers.size(); },
+      [&] { shell("cat " + quoted(archive) + " > /dev/null"); });
+  const double scan = best.first;
+  const double cat = best.second;
   const double ratio = (megabytes / scan) / (megabytes / cat);
   std::printf("scan_archive_file:    %8.0f MB/s  (%zu containers)\n", megabytes / scan, found);
   std::printf("cat > /dev/null:      %8.0f MB/s\n", megabytes / cat);
@@ -119,9 +133,11 @@ void bench_memory(const fs::path& self, const fs::path& archive) {
 
 void bench_sha(const fs::path& archive, double megabytes) {
   std::string ours, theirs;
-  const double mine = best_seconds(3, [&] { ours = klangbro::platform::sha256_file_hex(archive).value_or(""); });
-  const double openssl =
-      best_seconds(3, [&] { theirs = first_line_of("openssl dgst -sha256 -r " + quoted(archive)).substr(0, 64); });
+  const Pair best = best_of_turns(
+      RUNS, [&] { ours = klangbro::platform::sha256_file_hex(archive).value_or(""); },
+      [&] { theirs = first_line_of("openssl dgst -sha256 -r " + quoted(archive)).substr(0, 64); });
+  const double mine = best.first;
+  const double openssl = best.second;
   const double ratio = openssl / mine;
   std::printf("sha256_file_hex:      %8.0f MB/s\n", megabytes / mine);
   std::printf("openssl dgst -sha256: %8.0f MB/s\n", megabytes / openssl);
