@@ -1,5 +1,5 @@
 // Writes a synthetic archive for trying the scan by hand.
-// Usage: make_archive <size> <path> [--zeros] [--seed N]   (size in bytes, or with K, M or G)
+// Usage: make_archive <size> <path> [--zeros] [--seed N]   (size in bytes, or with K, M or G; N from 1)
 #include <cstdio>
 #include <string>
 
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     const std::string flag = argv[i];
     if (flag == "--zeros") {
       options.noise_filler = false;
-    } else if (flag == "--seed" && i + 1 < argc) {
-      options.seed = std::stoull(argv[++i]);
+    } else if (flag == "--seed" && i + 1 < argc && parse_size(argv[i + 1]) != 0) {
+      options.seed = parse_size(argv[++i]);
     } else {
       std::fprintf(stderr, "unknown option: %s\n", argv[i]);
       return 2;
