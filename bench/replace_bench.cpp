@@ -1,8 +1,9 @@
-// Prints how long a container replacement into a large RESIDENT.rpf takes (scan, dated backup copy,
-// write in place, flush, state), next to `cp` + `sync` of the same file on the same file system; and how
-// long a status takes with a warm and with a cold hash cache, the cold one next to `openssl dgst -sha256`.
-// Usage: replace_bench [megabytes] (default 256). Reports the median of five runs of each; every run
-// reads a file that is already in the page cache, as the commands it is compared with do.
+// Prints how long a container replacement into a large RESIDENT.rpf takes (two scans, dated backup copy,
+// pruning to ten backups, write in place, flush, state), next to `cp` of the same file to a new file on the
+// same file system, both without and with a following `sync`; and how long a status takes with a warm and
+// with a cold hash cache, the cold one next to `openssl dgst -sha256`.
+// Usage: replace_bench [megabytes] (default 256). Reports the median of seven runs of each; every run
+// starts after a `sync` and reads a file that is already in the page cache, as the commands do.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,26 +28,33 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace klangbro;
 
-constexpr int RUNS = 5;
-constexpr std::uint64_t CONTAINERS = 48;  // more than the runs: each run writes its own slot
+constexpr int RUNS = 7;
+constexpr std::uint64_t CONTAINERS = 48;  // more than 2 * RUNS + 1: each replacement writes its own slot
 constexpr std::uint64_t CONTAINER_BYTES = 200'000;
 
 void run_command(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 
-// Every run starts with nothing waiting to be written back, so that one run's copies do not slow the next.
+double median(std::vector<double> times) {
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+// Starts with nothing waiting to be written back, so that one run's copies do not slow the next.
+template <class Run>
+double seconds_of(Run run) {
+  run_command("sync");
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 template <class Run>
 double median_seconds(Run run) {
   std::vector<double> times;
-  for (int i = 0; i < RUNS; ++i) {
-    run_command("sync");
-    const auto start = Clock::now();
-    run(i);
-    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  std::ranges::sort(times);
-  return times[RUNS / 2];
+  for (int i = 0; i < RUNS; ++i) times.push_back(seconds_of([&] { run(i); }));
+  return median(times);
 }
 
 // Noise with open containers spread evenly through it, the last one well before the end.
@@ -97,13 +105,22 @@ int main(int argc, char** argv) {
   const bool first_ok = replace_once(*app, RUNS);
   const double first = std::chrono::duration<double>(Clock::now() - first_start).count();
 
-  const double replacement = median_seconds([&](int run) { replace_once(*app, run); });
-  const double replacement_sync = median_seconds([&](int run) {
-    replace_once(*app, run + RUNS + 1);
-    run_command("sync");
-  });
-  const double cp = median_seconds([&](int) { run_command("cp " + quoted + " " + target); });
-  const double cp_sync = median_seconds([&](int) { run_command("cp " + quoted + " " + target + " && sync"); });
+  // The four are taken in turns, so that the machine's other load falls on all of them alike. The copy's
+  // target is removed before each cp (untimed): the backups are new files too.
+  std::vector<double> replacements, replacements_sync, cps, cps_sync;
+  for (int run = 0; run < RUNS; ++run) {
+    replacements.push_back(seconds_of([&] { replace_once(*app, run); }));
+    run_command("rm -f " + target);
+    cps.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target); }));
+    replacements_sync.push_back(seconds_of([&] {
+      replace_once(*app, run + RUNS + 1);
+      run_command("sync");
+    }));
+    run_command("rm -f " + target);
+    cps_sync.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target + " && sync"); }));
+  }
+  const double replacement = median(replacements), replacement_sync = median(replacements_sync);
+  const double cp = median(cps), cp_sync = median(cps_sync);
 
   // The passes a replacement makes over the whole archive: two scans, the backup copy, the hash of the state.
   const double scan = median_seconds([&](int) { (void)scan_archive_file(archive); });
@@ -120,7 +137,7 @@ int main(int argc, char** argv) {
   std::printf("archive: %llu MiB, %llu open containers; median of %d runs, page cache warm\n",
               static_cast<unsigned long long>(megabytes), static_cast<unsigned long long>(CONTAINERS), RUNS);
   std::printf("first replacement (original copy taken): %8.3f s%s\n", first, first_ok ? "" : " (failed)");
-  std::printf("replacement (backup, write, flush, state): %8.3f s\n", replacement);
+  std::printf("replacement (steady state: backup, pruning to ten, write, flush, state): %.3f s\n", replacement);
   std::printf("cp to the same file system:              %8.3f s\n", cp);
   std::printf("replacement / cp:                        %8.2f x (target <= 1.5)\n", replacement / cp);
   std::printf("replacement + sync:                      %8.3f s\n", replacement_sync);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/awc.h"
@@ -109,6 +110,40 @@ Result<WrittenSlot> write_in_place(const std::filesystem::path& archive, std::ui
   return WrittenSlot{index, offset, replacement.size(), old_length, zeroed};
 }
 
+// Whether the original copy holds, in the written range, exactly the bytes now written there (the
+// replacement, then zeros); nothing when the copy cannot be read that far.
+std::optional<bool> original_holds_written_bytes(const std::filesystem::path& copy, const WrittenSlot& slot,
+                                                 std::span<const std::byte> replacement) {
+  auto file = platform::File::open_read(copy);
+  if (!file) return std::nullopt;
+  std::vector<std::byte> piece(ZERO_PIECE);
+  for (std::uint64_t done = 0; done < slot.old_length;) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), slot.old_length - done));
+    auto read = file->read_at(slot.offset + done, std::span(piece.data(), size));
+    if (!read || *read != size) return std::nullopt;
+    for (std::size_t i = 0; i < size; ++i, ++done) {
+      const std::byte written = done < replacement.size() ? replacement[done] : std::byte{0};
+      if (piece[i] != written) return false;
+    }
+  }
+  return true;
+}
+
+// The archive's state after a write, decided as Archive state decides it, with one shortcut: when the
+// written range differs from the same range of the original copy (the file its recorded hash was taken
+// from), the archive cannot hash as the original, so it is changed without hashing the whole archive
+// again. Only when the range matches is the whole archive hashed.
+ArchiveState state_after_write(AppState& app, const std::filesystem::path& archive, const WrittenSlot& slot,
+                               std::span<const std::byte> replacement) {
+  if (!platform::is_regular_file(archive)) return ArchiveState::Missing;
+  const auto record = find_record(app.backups.folder(), archive);
+  if (!record) return ArchiveState::Untouched;
+  if (original_holds_written_bytes(path_from_text(record->path), slot, replacement) == false) {
+    return ArchiveState::Changed;
+  }
+  return archive_state(app.backups, archive);
+}
+
 }  // namespace
 
 nlohmann::ordered_json write_report_to_json(const WriteReport& report) {
@@ -164,7 +199,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   report.original = std::move(original->record.path);
   report.original_taken_now = original->taken_now;
   report.backup = backup_text;
-  report.state = archive_state_word(archive_state(app.backups, *file));
+  report.state = archive_state_word(state_after_write(app, *file, *written, replacement));
   return report;
 }
 

@@ -110,6 +110,23 @@ TEST_F(ReplaceTest, WritingTheSameBytesLeavesTheStateOriginal) {
   EXPECT_EQ(report->state, "original");
 }
 
+TEST_F(ReplaceTest, PuttingEveryOriginalByteBackMakesTheStateOriginalAgain) {
+  auto changed = replace(1, awc_of_length(2000, 5));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->state, "changed");
+  auto reverted = replace(1, layout.unnamed);
+  ASSERT_TRUE(reverted);
+  EXPECT_EQ(reverted->state, "original");
+  EXPECT_EQ(read_file(game.resident), before);
+}
+
+TEST_F(ReplaceTest, AWriteIntoAnArchiveChangedElsewhereStaysChanged) {
+  ASSERT_TRUE(replace(2, awc_of_length(4000, 6)));
+  auto same_bytes = replace(1, layout.unnamed);
+  ASSERT_TRUE(same_bytes);
+  EXPECT_EQ(same_bytes->state, "changed");
+}
+
 TEST_F(ReplaceTest, RefusalsLeaveNothingBehind) {
   std::vector<std::byte> with_tail = awc_of_length(1000, 5);
   with_tail.resize(1010);
