@@ -9,10 +9,10 @@ namespace klangbro::shell {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> CONTENT_TYPES{{
-    {".html", "text/html; charset=utf-8"},
-    {".css", "text/css; charset=utf-8"},
+    {".html", "text/html"},
+    {".css", "text/css"},
     // Module scripts load only with a JavaScript type.
-    {".js", "text/javascript; charset=utf-8"},
+    {".js", "text/javascript"},
     {".json", "application/json"},
     {".svg", "image/svg+xml"},
     {".png", "image/png"},

@@ -22,8 +22,6 @@ class WindowShell {
 
   // Window thread only.
   virtual void set_title(std::string_view title) = 0;
-  // Any thread: the task runs on the window thread soon after.
-  virtual void post(std::function<void()> task) = 0;
   // Window thread only. Shows the system's folder picker (folders only, no owner window, opening in start
   // when given) without blocking the window; done receives the folder, or nothing when the user cancels.
   virtual void choose_folder(std::optional<std::filesystem::path> start,
@@ -43,6 +41,10 @@ struct ShellHooks {
   // A failure ends the program.
   std::function<std::expected<void, std::string>(WindowShell& shell)> setup;
 };
+
+// Any thread, also before the window opens or after it closed: the task runs on the window thread while
+// the run loop runs (tasks still queued when it ends never run).
+void post_to_window_thread(std::function<void()> task);
 
 // Opens the window and runs until it is closed. Fails when the window system cannot be reached or the
 // setup step fails; the text describes why.

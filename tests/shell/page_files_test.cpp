@@ -39,9 +39,9 @@ TEST(PageFiles, ServesOnlyTheBuiltInFilesByExactName) {
 }
 
 TEST(PageFiles, ServesModulesAndPagesWithTypesTheEngineAccepts) {
-  EXPECT_EQ(content_type_for("app.js"), "text/javascript; charset=utf-8");
-  EXPECT_EQ(content_type_for("index.html"), "text/html; charset=utf-8");
-  EXPECT_EQ(content_type_for("styles.css"), "text/css; charset=utf-8");
+  EXPECT_EQ(content_type_for("app.js"), "text/javascript");
+  EXPECT_EQ(content_type_for("index.html"), "text/html");
+  EXPECT_EQ(content_type_for("styles.css"), "text/css");
   EXPECT_EQ(content_type_for("icon-16.png"), "image/png");
   EXPECT_EQ(content_type_for("notes"), "application/octet-stream");
 }

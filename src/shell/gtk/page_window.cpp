@@ -11,13 +11,6 @@ namespace klangbro::shell::gtk {
 
 namespace {
 
-gboolean run_posted(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
-}
-
-void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
-
 GdkRGBA rgba_of(Rgb colour) {
   return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
 }
@@ -80,10 +73,6 @@ void PageWindow::create_window(const ShellContext& context) {
 
 void PageWindow::set_title(std::string_view title) {
   if (window_) gtk_window_set_title(window_, std::string(title).c_str());
-}
-
-void PageWindow::post(std::function<void()> task) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)), free_posted);
 }
 
 void PageWindow::choose_folder(std::optional<std::filesystem::path> start,

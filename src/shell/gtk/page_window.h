@@ -18,7 +18,6 @@ class PageWindow final : public WindowShell {
   PageWindow& operator=(const PageWindow&) = delete;
 
   void set_title(std::string_view title) override;
-  void post(std::function<void()> task) override;
   void choose_folder(std::optional<std::filesystem::path> start,
                      std::function<void(std::optional<std::filesystem::path>)> done) override;
 

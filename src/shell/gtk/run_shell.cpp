@@ -7,6 +7,22 @@
 
 namespace klangbro::shell {
 
+namespace {
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+void post_to_window_thread(std::function<void()> task) {
+  // The default main context is the window thread's; adding a source to it is safe from any thread.
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(task)), free_posted);
+}
+
 std::expected<void, std::string> run_shell(const ShellContext& context, ShellHooks hooks) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the window system could not be reached (is a display available?)"));

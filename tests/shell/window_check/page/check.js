@@ -55,6 +55,8 @@ async function checkPolicy() {
   expect(window.inlineScriptRan !== true, 'inline script does not run');
   const styled = getComputedStyle(document.getElementById('styled')).color;
   expect(styled === 'rgb(1, 2, 3)', 'inline style applies');
+  const sheet = getComputedStyle(document.getElementById('sheet-styled')).color;
+  expect(sheet === 'rgb(4, 5, 6)', 'the style sheet applies: ' + sheet);
   const elsewhere = await fetchOutcome('https://example.org/');
   expect('error' in elsewhere, 'a fetch to another remote origin is refused');
   await fetchOutcome('https://klangbro.se/api/companion/latest');

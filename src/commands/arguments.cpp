@@ -1,0 +1,53 @@
+#include "commands/arguments.h"
+
+namespace klangbro {
+
+namespace {
+
+std::string in_backticks(std::string_view name) { return "`" + std::string(name) + "`"; }
+
+}  // namespace
+
+std::expected<CommandArguments, std::string> CommandArguments::parse(std::string_view command,
+                                                                     std::string_view json_text) {
+  nlohmann::json object = nlohmann::json::parse(json_text, nullptr, false);
+  if (object.is_discarded() || !object.is_object()) {
+    return std::unexpected("the arguments of command " + in_backticks(command) + " must be a JSON object");
+  }
+  return CommandArguments(std::string(command), std::move(object));
+}
+
+const nlohmann::json* CommandArguments::present(std::string_view key) const {
+  const auto found = object_.find(key);
+  if (found == object_.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+std::string CommandArguments::wrong_type(std::string_view key, std::string_view expected) const {
+  return "invalid type for argument " + in_backticks(key) + " of command " + in_backticks(command_) + ": expected " +
+         std::string(expected) + ", found " + present(key)->type_name();
+}
+
+std::expected<std::string, std::string> CommandArguments::required_text(std::string_view key) const {
+  const nlohmann::json* value = present(key);
+  if (value == nullptr) return std::unexpected("missing required argument " + in_backticks(key) + " for command " + in_backticks(command_));
+  if (!value->is_string()) return std::unexpected(wrong_type(key, "a string"));
+  return value->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> CommandArguments::optional_text(std::string_view key) const {
+  const nlohmann::json* value = present(key);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_string()) return std::unexpected(wrong_type(key, "a string or null"));
+  return value->get<std::string>();
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> CommandArguments::optional_unsigned(
+    std::string_view key) const {
+  const nlohmann::json* value = present(key);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_number_unsigned()) return std::unexpected(wrong_type(key, "an unsigned integer or null"));
+  return value->get<std::uint64_t>();
+}
+
+}  // namespace klangbro

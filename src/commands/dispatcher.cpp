@@ -1,0 +1,50 @@
+#include "commands/dispatcher.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "commands/command_call.h"
+
+namespace klangbro {
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  void (*run)(CommandCall&);
+};
+
+constexpr std::array<Command, 11> COMMANDS{{
+    {"status", status_command},
+    {"listings", listings_command},
+    {"journal", journal_command},
+    {"restore", restore_command},
+    {"reveal", reveal_command},
+    {"set_language", set_language_command},
+    {"choose_game_folder", choose_game_folder_command},
+    {"use_found_folder", use_found_folder_command},
+    {"pairing", pairing_command},
+    {"new_code", new_code_command},
+    {"forget_pairings", forget_pairings_command},
+}};
+
+}  // namespace
+
+CommandDispatcher::CommandDispatcher(CommandHost host) : host_(std::make_shared<const CommandHost>(std::move(host))) {}
+
+bool CommandDispatcher::dispatch(const SharedState& state, std::string_view name, std::string_view args_json,
+                                 AnswerCommand answer) const {
+  const auto command = std::ranges::find(COMMANDS, name, &Command::name);
+  if (command == COMMANDS.end()) return false;
+  auto args = CommandArguments::parse(name, args_json);
+  if (!args) {
+    answer(CommandOutcome::refusal(std::move(args.error())));
+    return true;
+  }
+  CommandCall call{state, std::move(*args), std::move(answer), host_};
+  command->run(call);
+  return true;
+}
+
+}  // namespace klangbro

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "commands/deferred_task.h"
+#include "commands_fixture.h"
+#include "core/replace.h"
+
+namespace klangbro::test {
+namespace {
+
+using DeferredCommands = CommandsFixture;
+
+TEST_F(DeferredCommands, ListingsRunOnThePoolAndAnswerOnTheWindowThread) {
+  std::optional<CommandOutcome> outcome;
+  ASSERT_TRUE(dispatcher.dispatch(state, "listings", "{}", [&](CommandOutcome o) { outcome = o; }));
+  EXPECT_FALSE(outcome) << "nothing is answered before the pool has run";
+  EXPECT_EQ(pool.size(), 1u);
+  drain();
+  ASSERT_TRUE(outcome);
+  ASSERT_EQ(outcome->kind, CommandOutcome::Kind::Answer) << outcome->text;
+  const auto all = nlohmann::json::parse(outcome->text);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1]["containers"].size(), 3u);
+}
+
+TEST_F(DeferredCommands, RestoreReadsArchiveNamesAsTheFileNamesInAnyCase) {
+  ASSERT_TRUE(replace_container(*state.app, Archive::Resident, 1, awc_of_length(100, 5)));
+  const auto report = answer_of("restore", R"({"archive":"resident.RPF"})");
+  EXPECT_EQ(report["archive"], "RESIDENT.rpf");
+  EXPECT_EQ(report["verified"], true);
+  EXPECT_EQ(read_file(game.resident), read_file(game.resident_copy()));
+  EXPECT_EQ(state.app->journal.read(1).at(0).by, "app");
+}
+
+TEST_F(DeferredCommands, RestoreOfAnUnknownArchiveFailsWithBadArchiveNamingTheTextAsReceived) {
+  const auto failure = failure_of("restore", R"({"archive":"weaponsPlayer"})");
+  EXPECT_EQ(failure["code"], "BAD_ARCHIVE");
+  EXPECT_TRUE(failure["message"].get<std::string>().starts_with("weaponsPlayer")) << failure;
+}
+
+TEST_F(DeferredCommands, RestoreFailureReachesThePageAsTheFailureObject) {
+  EXPECT_EQ(failure_of("restore", R"({"archive":"RESIDENT"})")["code"], "NO_ORIGINAL");
+}
+
+TEST_F(DeferredCommands, ChooseGameFolderCancelledAnswersNullAndChangesNothing) {
+  picked_folder = std::nullopt;
+  EXPECT_TRUE(answer_of("choose_game_folder").is_null());
+  ASSERT_EQ(picker_starts.size(), 1u);
+  EXPECT_EQ(picker_starts[0], game.game) << "the picker opens in the folder the search finds";
+  EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
+}
+
+TEST_F(DeferredCommands, ChooseGameFolderStoresAPickedGameFolderAndAnswersItsPath) {
+  picked_folder = game.game;
+  EXPECT_EQ(answer_of("choose_game_folder"), game.game.string());
+  EXPECT_EQ(state.app->settings_copy().game_folder, game.game.string());
+  EXPECT_EQ(load_settings(state.app->settings_path).game_folder, game.game.string());
+}
+
+TEST_F(DeferredCommands, ChooseGameFolderRefusesAFolderWithoutTheArchives) {
+  picked_folder = game.root.path();
+  EXPECT_EQ(failure_of("choose_game_folder")["code"], "NOT_GAME_FOLDER");
+  EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
+}
+
+TEST_F(DeferredCommands, WorkThePoolNeverRunsStillAnswersWithIo) {
+  drop_pool_work = true;
+  for (std::string_view command : {"listings", "choose_game_folder"}) {
+    EXPECT_EQ(failure_of(command)["code"], "IO") << command;
+  }
+  EXPECT_EQ(failure_of("restore", R"({"archive":"resident"})")["code"], "IO");
+}
+
+TEST(DeferredWork, WorkThatThrowsFailsWithIoAndItsDescription) {
+  const CommandOutcome outcome = run_guarded([]() -> CommandOutcome { throw std::runtime_error("disk on fire"); });
+  EXPECT_EQ(outcome.kind, CommandOutcome::Kind::Failure);
+  const auto failure = nlohmann::json::parse(outcome.text);
+  EXPECT_EQ(failure["code"], "IO");
+  EXPECT_NE(failure["message"].get<std::string>().find("disk on fire"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace klangbro::test

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "bridge/pairing.h"
+#include "commands_fixture.h"
+
+namespace klangbro::test {
+namespace {
+
+using ImmediateCommands = CommandsFixture;
+
+Entry patch_entry(std::uint64_t index) {
+  Entry entry;
+  entry.kind = "patch";
+  entry.archive = "RESIDENT.rpf";
+  entry.index = index;
+  entry.bytes = 100;
+  entry.by = "site";
+  return entry;
+}
+
+TEST_F(ImmediateCommands, StatusAnswersTheReportAtOnce) {
+  std::optional<CommandOutcome> outcome;
+  dispatcher.dispatch(state, "status", "{}", [&](CommandOutcome o) { outcome = o; });
+  ASSERT_TRUE(outcome) << "status answers before dispatch returns";
+  const auto status = nlohmann::json::parse(outcome->text);
+  EXPECT_EQ(status["version"], "0.1.0");
+  EXPECT_EQ(status["gameFound"], true);
+  EXPECT_TRUE(pool.empty());
+}
+
+TEST_F(ImmediateCommands, JournalAnswersNewestEntriesUpToTheLimitOrFifty) {
+  for (std::uint64_t index = 0; index < 60; ++index) ASSERT_TRUE(state.app->journal.append(patch_entry(index)));
+  struct Case {
+    std::string_view args;
+    std::size_t count;
+  };
+  for (const Case& c : {Case{"{}", 50}, Case{R"({"limit":null})", 50}, Case{R"({"limit":0})", 0},
+                        Case{R"({"limit":3})", 3}, Case{R"({"limit":1000})", 60}}) {
+    const auto entries = answer_of("journal", c.args);
+    ASSERT_TRUE(entries.is_array()) << c.args;
+    EXPECT_EQ(entries.size(), c.count) << c.args;
+    if (!entries.empty()) {
+      EXPECT_EQ(entries[0]["index"], 59) << "newest first";
+    }
+  }
+}
+
+TEST_F(ImmediateCommands, RevealOpensTheFolderThatHoldsAFileAndAFolderItself) {
+  const auto missing = game.root.path() / "no" / "such";
+  ASSERT_TRUE(answer_of("reveal", nlohmann::json{{"path", game.resident.string()}}.dump()).is_null());
+  ASSERT_TRUE(answer_of("reveal", nlohmann::json{{"path", game.sfx.string()}}.dump()).is_null());
+  ASSERT_TRUE(answer_of("reveal", nlohmann::json{{"path", missing.string()}}.dump()).is_null());
+  EXPECT_EQ(revealed, (std::vector<std::filesystem::path>{game.sfx, game.sfx, missing}));
+}
+
+TEST_F(ImmediateCommands, RevealNeverHandsTheFileManagerSomethingThatReadsAsAnOption) {
+  ASSERT_TRUE(answer_of("reveal", R"({"path":"--help"})").is_null());
+  ASSERT_EQ(revealed.size(), 1u);
+  EXPECT_TRUE(revealed[0].is_absolute()) << revealed[0];
+  EXPECT_EQ(revealed[0].filename(), "--help");
+}
+
+TEST_F(ImmediateCommands, RevealThatCannotStartTheFileManagerFailsWithIo) {
+  file_manager_missing = true;
+  EXPECT_EQ(failure_of("reveal", R"({"path":"/tmp"})")["code"], "IO");
+}
+
+TEST_F(ImmediateCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
+  struct Case {
+    std::string_view args;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {R"({"language":"sv"})", "sv"}, {R"({"language":"en"})", "en"}, {R"({"language":"de"})", std::nullopt},
+      {R"({"language":"SV"})", std::nullopt}, {R"({"language":null})", std::nullopt}, {R"({})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    state.app->change_settings([](Settings& settings) { settings.language = "en"; });
+    ASSERT_TRUE(answer_of("set_language", c.args).is_null()) << c.args;
+    EXPECT_EQ(state.app->settings_copy().language, c.stored) << c.args;
+    EXPECT_EQ(load_settings(state.app->settings_path).language, c.stored) << "saved: " << c.args;
+  }
+}
+
+TEST_F(ImmediateCommands, SetLanguageThatCannotSaveFailsWithIoAndKeepsTheChoiceInMemory) {
+  write_file(state.app->data_dir, "a file where the data folder should be");
+  EXPECT_EQ(failure_of("set_language", R"({"language":"sv"})")["code"], "IO");
+  EXPECT_EQ(state.app->settings_copy().language, "sv");
+}
+
+TEST_F(ImmediateCommands, UseFoundFolderClearsTheChosenFolder) {
+  state.app->change_settings([&](Settings& settings) { settings.game_folder = game.game.string(); });
+  ASSERT_TRUE(answer_of("use_found_folder").is_null());
+  EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
+  EXPECT_EQ(load_settings(state.app->settings_path).game_folder, std::nullopt);
+}
+
+TEST_F(ImmediateCommands, NewCodeIsTheCodeThatPairingThenShows) {
+  const auto before = answer_of("pairing");
+  const auto code = answer_of("new_code");
+  ASSERT_TRUE(code.is_string());
+  EXPECT_EQ(code.get<std::string>().size(), CODE_LENGTH);
+  const auto after = answer_of("pairing");
+  EXPECT_EQ(after["code"], code);
+  EXPECT_NE(after["code"], before["code"]);
+  EXPECT_EQ(after["port"], 0);
+  EXPECT_EQ(after["pairedSites"], 0);
+}
+
+TEST_F(ImmediateCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
+  state.app->change_settings([](Settings& settings) {
+    settings.tokens = {token_digest("first"), token_digest("second")};
+  });
+  const auto before = answer_of("pairing");
+  EXPECT_EQ(before["pairedSites"], 2);
+  ASSERT_TRUE(answer_of("forget_pairings").is_null());
+  const auto after = answer_of("pairing");
+  EXPECT_EQ(after["pairedSites"], 0);
+  EXPECT_EQ(after["code"], before["code"]);
+  EXPECT_TRUE(load_settings(state.app->settings_path).tokens.empty());
+}
+
+}  // namespace
+}  // namespace klangbro::test
