@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual X server with an empty home and checks that it comes up whole:
-# bridge.json appears, GET /status answers on its port, and the window shows the painted page.
+# bridge.json appears, GET /status answers on its port, the window shows the painted page with the page's
+# title, and closing the window ends the program without writing anything.
+# Usage: smoke_test.sh <klangbro-companion> <close_window>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 exe="$(realpath "$1")"
+closer="$(realpath "$2")"
 
 if [ -z "${KLANGBRO_IN_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null; then
     echo "SKIPPED: xvfb-run is missing (install xvfb)"
     exit 0
   fi
-  KLANGBRO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$exe"
+  KLANGBRO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$exe" "$closer"
 fi
 
 . "$here/window_session.sh"
@@ -41,4 +44,24 @@ fi
 echo "painted: canvas $(colour_count "$shot" 0a0a0a) pixels, accent $(colour_count "$shot" c6ff3d) pixels"
 companion_running || fail "the program ended by itself"
 if grep -q 'the local bridge stopped' "$session_dir/stderr"; then fail "the bridge stopped"; fi
+
+# The page names the window in its start language.
+title="$(xwininfo -id "$(window_id)" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')"
+case "$title" in
+  "Klangbro för datorn" | "Klangbro for your computer") echo "title: $title" ;;
+  *) fail "the window's title is \"$title\"" ;;
+esac
+
+# Closing the window ends the process, and nothing is written on the way out.
+before="$(ls -l --time-style=+%s.%N "$data_dir")"
+"$closer" "$(window_id)" || fail "could not ask the window to close"
+for _ in $(seq 1 200); do
+  companion_running || break
+  sleep 0.1
+done
+companion_running && fail "the program still runs 20 seconds after its window was closed"
+wait "$companion_pid" && status=0 || status=$?
+companion_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+[ "$before" = "$(ls -l --time-style=+%s.%N "$data_dir")" ] || fail "files changed at exit"
 echo "PASSED"

@@ -10,6 +10,8 @@ klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/window_check_page.cpp window_check_pa
 add_executable(window_check ${window_check_dir}/window_check.cpp ${CMAKE_CURRENT_BINARY_DIR}/window_check_page.cpp)
 target_link_libraries(window_check PRIVATE klangbro_shell nlohmann_json::nlohmann_json Threads::Threads)
 
+pkg_check_modules(X11_CLIENT IMPORTED_TARGET x11)
+
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
   message(STATUS "xvfb-run not found: the window tests are skipped (install xvfb)")
@@ -20,8 +22,12 @@ add_test(NAME shell.window_check
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/run_in_xvfb.sh $<TARGET_FILE:window_check>)
 set_tests_properties(shell.window_check PROPERTIES LABELS "shell;xvfb" TIMEOUT 180)
 
-if(TARGET klangbro-companion)
+if(TARGET klangbro-companion AND X11_CLIENT_FOUND)
+  # Closes the window as a window manager would, for the smoke test's check that closing ends the program.
+  add_executable(close_window ${CMAKE_CURRENT_SOURCE_DIR}/shell/close_window/close_window.cpp)
+  target_link_libraries(close_window PRIVATE PkgConfig::X11_CLIENT)
   add_test(NAME shell.smoke
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/smoke_test.sh $<TARGET_FILE:klangbro-companion>)
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/smoke_test.sh $<TARGET_FILE:klangbro-companion>
+            $<TARGET_FILE:close_window>)
   set_tests_properties(shell.smoke PROPERTIES LABELS "shell;xvfb" TIMEOUT 300)
 endif()
