@@ -52,6 +52,15 @@ case "$title" in
   *) fail "the window's title is \"$title\"" ;;
 esac
 
+# The window cannot be made smaller than 820 x 600 and carries the brand icons.
+hints="$(xprop -id "$(window_id)" WM_NORMAL_HINTS)"
+echo "$hints" | grep -q "minimum size: 820 by 600" || fail "no smallest size of 820 x 600: $hints"
+icons="$(xprop -id "$(window_id)" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
+case "$icons" in
+  *"Icon (16 x 16)"*"Icon (64 x 64)"*) echo "icons: $icons" ;;
+  *) fail "the window has no icons of 16 and 64 pixels: $icons" ;;
+esac
+
 # Closing the window ends the process, and nothing is written on the way out.
 before="$(ls -l --time-style=+%s.%N "$data_dir")"
 "$closer" "$(window_id)" || fail "could not ask the window to close"
