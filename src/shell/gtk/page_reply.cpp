@@ -69,8 +69,14 @@ class PendingReply {
   void answer(PageAnswer answer) {
     if (answered_.exchange(true)) return;
     auto* delivery = new Delivery{std::exchange(reply_, nullptr), std::exchange(context_, nullptr), std::move(answer)};
-    // Runs at once on the window thread, else is queued there: WebKit is only touched from that thread.
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_now, delivery, free_delivery);
+    // WebKit is only touched from the window thread, and only while its run loop runs: elsewhere the reply
+    // is queued for that loop (and never sent if the loop has ended).
+    if (g_main_context_is_owner(g_main_context_default())) {
+      deliver_now(delivery);
+      free_delivery(delivery);
+    } else {
+      g_idle_add_full(G_PRIORITY_DEFAULT, deliver_now, delivery, free_delivery);
+    }
   }
 
  private:
