@@ -3,9 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include "shell/shell.h"
@@ -18,6 +21,8 @@ std::span<const EmbeddedFile> window_check_page_files();
 namespace {
 
 using klangbro::shell::PageAnswer;
+
+klangbro::shell::WindowShell* open_window = nullptr;
 
 [[noreturn]] void finish(int code) {
   std::fflush(stdout);
@@ -33,6 +38,56 @@ void report(std::string_view json_text) {
   finish(report["failures"].empty() ? 0 : 1);
 }
 
+// The folder picker that is open now, found among the toplevel windows.
+GtkDialog* open_picker() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkDialog* picker = nullptr;
+  for (GList* node = windows; node != nullptr && picker == nullptr; node = node->next) {
+    if (GTK_IS_FILE_CHOOSER(node->data) && GTK_IS_DIALOG(node->data)) picker = GTK_DIALOG(node->data);
+  }
+  g_list_free(windows);
+  return picker;
+}
+
+struct PickerResponse {
+  GtkDialog* picker;
+  std::string folder;
+  gint response;
+};
+
+// A user answers once the picker shows its folder; it reads the folder in the background.
+gboolean respond_if_open(gpointer data) {
+  auto* pending = static_cast<PickerResponse*>(data);
+  char* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(pending->picker));
+  const bool open = current != nullptr && pending->folder == current;
+  g_free(current);
+  if (!open) return G_SOURCE_CONTINUE;
+  gtk_dialog_response(pending->picker, pending->response);
+  delete pending;
+  return G_SOURCE_REMOVE;
+}
+
+void respond_when_open_in(GtkDialog* picker, const std::filesystem::path& folder, bool accept) {
+  g_timeout_add(50, respond_if_open,
+                new PickerResponse{picker, folder.string(), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL});
+}
+
+// Opens the real picker in args.start, then answers it as a user would: accept (the folder it opened in)
+// or cancel. The page receives the folder it reports, or null.
+void pick_folder(std::string_view args, const klangbro::shell::AnswerPage& answer) {
+  const auto request = nlohmann::json::parse(args);
+  const std::filesystem::path start = request.at("start").get<std::string>();
+  open_window->choose_folder(start, [answer](std::optional<std::filesystem::path> picked) {
+    answer(PageAnswer::value(picked ? nlohmann::json(picked->string()).dump() : "null"));
+  });
+  GtkDialog* picker = open_picker();
+  if (picker == nullptr) return answer(PageAnswer::refusal("no folder picker opened"));
+  if (gtk_window_get_modal(GTK_WINDOW(picker)) || gtk_window_get_transient_for(GTK_WINDOW(picker))) {
+    return answer(PageAnswer::refusal("the folder picker holds up the window"));
+  }
+  respond_when_open_in(picker, start, request.at("accept").get<bool>());
+}
+
 bool answer_check_command(std::string_view name, std::string_view args, klangbro::shell::AnswerPage answer) {
   if (name == "echo") {
     answer(PageAnswer::value(std::string(args)));
@@ -44,6 +99,8 @@ bool answer_check_command(std::string_view name, std::string_view args, klangbro
     std::thread([answer] { answer(PageAnswer::value(R"("from another thread")")); }).detach();
   } else if (name == "drop") {
     // Dropped unanswered: the shell must still settle the page's Promise.
+  } else if (name == "pick_folder") {
+    pick_folder(args, answer);
   } else if (name == "report") {
     report(args);
   } else {
@@ -63,7 +120,10 @@ int main() {
 
   const klangbro::shell::ShellContext context{klangbro::shell::MAIN_WINDOW,
                                               klangbro::shell::window_check_page_files(), {}};
-  auto ran = klangbro::shell::run_shell(context, {answer_check_command, nullptr});
+  auto ran = klangbro::shell::run_shell(context, {answer_check_command, [](klangbro::shell::WindowShell& window) {
+                                                  open_window = &window;
+                                                  return std::expected<void, std::string>{};
+                                                }});
   if (!ran) std::fprintf(stderr, "FAILED: %s\n", ran.error().c_str());
   finish(4);
 }

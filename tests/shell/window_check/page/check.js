@@ -40,6 +40,11 @@ async function checkCommands() {
   expect(later.value === 'from another thread', 'an answer from another thread arrives');
   const dropped = await outcome(window.companion.invoke('drop', {}));
   expect(typeof dropped.error === 'string', 'a call dropped without an answer is refused');
+  const picked = await outcome(window.companion.invoke('pick_folder', { start: '/usr/share', accept: true }));
+  expect(picked.value === '/usr/share', 'the folder picker opens in its start folder and reports it: ' +
+         JSON.stringify(picked));
+  const cancelled = await outcome(window.companion.invoke('pick_folder', { start: '/usr/share', accept: false }));
+  expect(cancelled.value === null, 'a cancelled folder picker reports nothing: ' + JSON.stringify(cancelled));
   const title = await outcome(window.companion.setTitle('Window check title'));
   expect(!('error' in title), 'setTitle resolves');
 }
