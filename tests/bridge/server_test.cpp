@@ -120,5 +120,26 @@ TEST(Connections, CloseAfterAReplyThatLeftTheBodyUnread) {
   EXPECT_TRUE(connection.closed_by_server());
 }
 
+TEST(Connections, AsksForTheBodyOnlyOnceTheHeadIsAccepted) {
+  BridgeFixture fixture;
+  const std::string code = fixture.current_code();
+  const std::string body = R"({"code":")" + code + R"("})";
+  auto pair = request("POST", "/pair").header("Content-Type", "application/json").header("Expect", "100-continue");
+  pair.add_content_length = false;
+  pair.header("Content-Length", std::to_string(body.size()));
+  HttpConnection connection(fixture.port());
+  connection.write_raw(test::raw_head(pair));
+  EXPECT_EQ(connection.read_response().status, 100u);
+  connection.write_raw(body);
+  EXPECT_EQ(connection.read_response().status, 200u);
+
+  auto refused = request("PUT", "/containers/resident/0").header("Expect", "100-continue");
+  refused.add_content_length = false;
+  refused.header("Content-Length", "1000");
+  HttpConnection other(fixture.port());
+  other.write_raw(test::raw_head(refused));
+  EXPECT_EQ(other.read_response().status, 401u);
+}
+
 }  // namespace
 }  // namespace klangbro
