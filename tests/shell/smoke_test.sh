@@ -25,12 +25,13 @@ fail() {
   exit 1
 }
 
+started="$(date +%s%N)"
 start_companion "$exe"
 wait_for_file "$data_dir/bridge.json" 60 || fail "bridge.json did not appear in $data_dir"
 port="$(bridge_port)"
 [ -n "$port" ] && [ "$port" -gt 0 ] || fail "bridge.json holds no port: $(cat "$data_dir/bridge.json")"
 grep -q '"version": "0.1.0"' "$data_dir/bridge.json" || fail "bridge.json holds no version"
-echo "bridge on port $port"
+echo "bridge on port $port, bridge.json after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 reply="$(bridge_get "$port" /status)" || fail "GET /status on port $port did not answer"
 echo "$reply" | head -1 | grep -q '^HTTP/1.1 200' || fail "GET /status answered: $(echo "$reply" | head -1)"
@@ -41,6 +42,8 @@ if ! wait_for_painted_window "$shot" 60; then
   [ -f "$shot" ] && echo "canvas $(colour_count "$shot" 0a0a0a), accent $(colour_count "$shot" c6ff3d), white $(colour_count "$shot" ffffff)"
   fail "the window did not show the painted page"
 fi
+echo "painted after $(( ($(date +%s%N) - started) / 1000000 )) ms (screenshots taken once a second)"
+echo "resident memory of the program (without its web processes): $(awk '/VmRSS/ { print $2, $3 }' "/proc/$companion_pid/status")"
 echo "painted: canvas $(colour_count "$shot" 0a0a0a) pixels, accent $(colour_count "$shot" c6ff3d) pixels"
 companion_running || fail "the program ended by itself"
 if grep -q 'the local bridge stopped' "$session_dir/stderr"; then fail "the bridge stopped"; fi
