@@ -30,7 +30,9 @@ std::string CommandArguments::wrong_type(std::string_view key, std::string_view 
 
 std::expected<std::string, std::string> CommandArguments::required_text(std::string_view key) const {
   const nlohmann::json* value = present(key);
-  if (value == nullptr) return std::unexpected("missing required argument " + in_backticks(key) + " for command " + in_backticks(command_));
+  if (value == nullptr) {
+    return std::unexpected("missing required argument " + in_backticks(key) + " for command " + in_backticks(command_));
+  }
   if (!value->is_string()) return std::unexpected(wrong_type(key, "a string"));
   return value->get<std::string>();
 }

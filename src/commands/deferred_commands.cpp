@@ -35,26 +35,31 @@ void pick_and_store(const CommandCall& call, std::optional<std::filesystem::path
   });
 }
 
+CommandOutcome list_containers(AppState& app) {
+  auto all = listings(app);
+  if (!all) return CommandOutcome::failure(all.error());
+  return CommandOutcome::answer(listings_to_json(*all));
+}
+
+CommandOutcome restore_named_archive(AppState& app, const std::string& received) {
+  const std::optional<Archive> archive = parse_archive(received);
+  if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
+  auto restored = restore_archive(app, *archive, ACTOR_APP);
+  if (!restored) return CommandOutcome::failure(restored.error());
+  return CommandOutcome::answer(restore_report_to_json(*restored));
+}
+
 }  // namespace
 
 void listings_command(CommandCall& call) {
-  defer(call.host, [app = call.state.app]() -> CommandOutcome {
-    auto all = listings(*app);
-    if (!all) return CommandOutcome::failure(all.error());
-    return CommandOutcome::answer(listings_to_json(*all));
-  }, std::move(call.answer));
+  defer(call.host, [app = call.state.app] { return list_containers(*app); }, std::move(call.answer));
 }
 
 void restore_command(CommandCall& call) {
   const auto text = call.args.required_text("archive");
   if (!text) return call.answer(CommandOutcome::refusal(text.error()));
-  defer(call.host, [app = call.state.app, received = *text]() -> CommandOutcome {
-    const std::optional<Archive> archive = parse_archive(received);
-    if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
-    auto restored = restore_archive(*app, *archive, ACTOR_APP);
-    if (!restored) return CommandOutcome::failure(restored.error());
-    return CommandOutcome::answer(restore_report_to_json(*restored));
-  }, std::move(call.answer));
+  defer(call.host, [app = call.state.app, received = *text] { return restore_named_archive(*app, received); },
+        std::move(call.answer));
 }
 
 void choose_game_folder_command(CommandCall& call) {

@@ -29,7 +29,9 @@ std::optional<std::string> known_language(const std::optional<std::string>& aske
 
 }  // namespace
 
-void status_command(CommandCall& call) { call.answer(CommandOutcome::answer(status_to_json(build_status(*call.state.app)))); }
+void status_command(CommandCall& call) {
+  call.answer(CommandOutcome::answer(status_to_json(build_status(*call.state.app))));
+}
 
 void journal_command(CommandCall& call) {
   const auto limit = call.args.optional_unsigned("limit");
