@@ -50,4 +50,5 @@ echo "== GET /status ($connections connections, $duration, wrk threads $threads,
 wrk -t"$threads" -c"$connections" -d"$duration" --latency "$base/status"
 echo
 echo "== GET /containers/resident/1 with a token ($bytes bytes per reply; the archive is read and scanned each time)"
-wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Authorization: Bearer $token" "$base/containers/resident/1"
+wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Authorization: Bearer $token" \
+  "$base/containers/resident/1"

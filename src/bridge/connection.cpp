@@ -44,7 +44,8 @@ bool expects_continue(const http::request_header<>& request) {
 }
 
 // Reads the body once the guards have passed: 413 past the limit (chunked bodies too), 400 for other faults.
-asio::awaitable<std::optional<Reply>> read_body(tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser) {
+asio::awaitable<std::optional<Reply>> read_body(tcp::socket& socket, beast::flat_buffer& buffer,
+                                               RequestParser& parser) {
   beast::error_code ec;
   if (expects_continue(parser.get())) {
     http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};

@@ -57,7 +57,9 @@ bool matches_code(std::string_view code, std::string_view entered) {
 // Called with the pairing lock held.
 Result<PairingAttempt> count_wrong_entry(PairingState& pairing) {
   ++pairing.wrong_attempts;
-  if (pairing.wrong_attempts < WRONG_CODE_LIMIT) return PairingAttempt{std::nullopt, WRONG_CODE_LIMIT - pairing.wrong_attempts};
+  if (pairing.wrong_attempts < WRONG_CODE_LIMIT) {
+    return PairingAttempt{std::nullopt, WRONG_CODE_LIMIT - pairing.wrong_attempts};
+  }
   auto fresh = draw_code();
   if (!fresh) return fail(fresh.error());
   pairing = PairingState{*fresh, 0};

@@ -21,7 +21,8 @@ Reply body_read_failed(std::string_view cause) {
 }
 
 Reply invalid_index(std::string_view segment) {
-  return text_reply(400, "Invalid URL: cannot parse \"" + std::string(segment) + "\" as an unsigned 64-bit integer (u64)");
+  return text_reply(400, "Invalid URL: cannot parse \"" + std::string(segment) +
+                             "\" as an unsigned 64-bit integer (u64)");
 }
 
 }  // namespace klangbro

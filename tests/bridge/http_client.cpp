@@ -67,7 +67,8 @@ bool HttpConnection::write_chunked_body(std::uint64_t total) {
   const std::string chunk(1024 * 1024, 'x');
   beast::error_code ec;
   for (std::uint64_t sent = 0; sent < total && !ec; sent += chunk.size()) {
-    const std::string piece = chunk.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), total - sent)));
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), total - sent));
+    const std::string piece = chunk.substr(0, size);
     char size_line[32];
     std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
     asio::write(impl_->socket, asio::buffer(std::string(size_line) + piece + "\r\n"), ec);

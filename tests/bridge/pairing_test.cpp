@@ -29,7 +29,9 @@ HttpResponse enter_code(BridgeFixture& fixture, const std::string& code) {
   return pair_with(fixture, nlohmann::json{{"code", code}}.dump());
 }
 
-std::string wrong_code_for(const std::string& code) { return code[0] == 'A' ? "B" + code.substr(1) : "A" + code.substr(1); }
+std::string wrong_code_for(const std::string& code) {
+  return (code[0] == 'A' ? "B" : "A") + code.substr(1);
+}
 
 TEST(PairingCode, DrawsSixCharactersUniformlyFromTheAlphabet) {
   std::map<char, int> seen;
@@ -113,7 +115,8 @@ TEST(Pairing, CountsFiveWrongCodesThenShowsANewOne) {
   for (int left : {4, 3, 2, 1}) {
     const auto reply = enter_code(fixture, wrong_code_for(code));
     EXPECT_EQ(reply.status, 403u);
-    EXPECT_EQ(reply.body, R"({"code":"WRONG_CODE","message":"wrong code","attemptsLeft":)" + std::to_string(left) + "}");
+    EXPECT_EQ(reply.body,
+              R"({"code":"WRONG_CODE","message":"wrong code","attemptsLeft":)" + std::to_string(left) + "}");
     EXPECT_EQ(fixture.current_code(), code);
   }
   const auto fifth = enter_code(fixture, code.substr(0, 3) + " " + code.substr(3));

@@ -36,7 +36,9 @@ async function run() {
   const listing = await call('/containers', {}, token);
   const archives = await listing.json();
   const resident = archives.find((a) => a.archive === 'resident');
-  record('containers', { status: listing.status, count: resident.containers.length, length1: resident.containers[1].length });
+  record('containers', {
+    status: listing.status, count: resident.containers.length, length1: resident.containers[1].length,
+  });
 
   const read = await call('/containers/resident/1', {}, token);
   const bytes = await read.arrayBuffer();
