@@ -81,5 +81,18 @@ TEST(BodyLimit, AcceptsABodyOfExactlyTheLimit) {
   EXPECT_EQ(nlohmann::json::parse(reply.body)["code"], "NOT_AWC");
 }
 
+TEST(BodyLimit, RefusesABodyThatCannotBeRead) {
+  BridgeFixture fixture;
+  auto pair = request("POST", "/pair").header("Content-Type", "application/json");
+  pair.header("Transfer-Encoding", "chunked");
+  pair.add_content_length = false;
+  HttpConnection connection(fixture.port());
+  connection.write_raw(test::raw_head(pair) + "zz\r\n{}\r\n0\r\n\r\n");
+  const auto reply = connection.read_response();
+  EXPECT_EQ(reply.status, 400u);
+  EXPECT_TRUE(reply.body.starts_with("Failed to buffer the request body: ")) << reply.body;
+  EXPECT_GT(reply.body.size(), std::string("Failed to buffer the request body: ").size());
+}
+
 }  // namespace
 }  // namespace klangbro
