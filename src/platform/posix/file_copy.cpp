@@ -19,7 +19,7 @@ bool kernel_copy_refused(int error) {
   return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL || error == EPERM;
 }
 
-SysResult<void> copy_by_read_write(int from, int to, off_t offset) {
+SysResult<off_t> copy_by_read_write(int from, int to, off_t offset) {
   std::vector<char> buffer(COPY_CHUNK);
   for (;;) {
     ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
@@ -27,15 +27,16 @@ SysResult<void> copy_by_read_write(int from, int to, off_t offset) {
       if (errno == EINTR) continue;
       return posix::errno_error();
     }
-    if (got == 0) return {};
+    if (got == 0) return offset;
     if (auto written = posix::write_all(to, {buffer.data(), static_cast<std::size_t>(got)}); !written)
-      return written;
+      return std::unexpected(written.error());
     offset += got;
   }
 }
 
-// Copies from the start of `from` to the current end of `to` (both positioned at 0 by the caller).
-SysResult<void> copy_contents(int from, int to) {
+// Copies from the start of `from` over `to` from its start (both positioned at 0 by the caller);
+// returns the number of bytes copied.
+SysResult<off_t> copy_contents(int from, int to) {
   off_t offset = 0;
   for (;;) {
     const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, COPY_CHUNK * 64, 0);
@@ -75,8 +76,12 @@ SysResult<void> copy_file_replace(const path& from, const path& to) {
   auto same = same_file(source->get(), destination->get());
   if (!same) return std::unexpected(same.error());
   if (*same) return last_system_error(EINVAL);
-  if (::ftruncate(destination->get(), 0) != 0) return posix::errno_error();
-  return copy_contents(source->get(), destination->get());
+  // Written over in place and cut to length afterwards: truncating to zero first makes ext4 push the
+  // whole new copy to disk at close (its replace-by-truncate heuristic), which a backup does not need.
+  auto copied = copy_contents(source->get(), destination->get());
+  if (!copied) return std::unexpected(copied.error());
+  if (::ftruncate(destination->get(), *copied) != 0) return posix::errno_error();
+  return {};
 }
 
 SysResult<void> copy_file_new_flushed(const path& from, const path& to) {
@@ -84,7 +89,8 @@ SysResult<void> copy_file_new_flushed(const path& from, const path& to) {
   if (!source) return std::unexpected(source.error());
   auto destination = posix::open_descriptor(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (!destination) return std::unexpected(destination.error());
-  auto copied = copy_contents(source->get(), destination->get());
+  SysResult<void> copied;
+  if (auto length = copy_contents(source->get(), destination->get()); !length) copied = std::unexpected(length.error());
   if (copied) copied = posix::sync_descriptor(destination->get());
   if (copied) {
     sync_parent_folder(to);
