@@ -88,6 +88,19 @@ void pick_folder(std::string_view args, const klangbro::shell::AnswerPage& answe
   respond_when_open_in(picker, start, request.at("accept").get<bool>());
 }
 
+// Whether the web view in the window would take files dropped on it.
+bool view_takes_drops() {
+  GList* windows = gtk_window_list_toplevels();
+  bool takes = false;
+  for (GList* node = windows; node != nullptr; node = node->next) {
+    if (!GTK_IS_BIN(node->data)) continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(node->data));
+    if (child != nullptr && gtk_drag_dest_get_target_list(child) != nullptr) takes = true;
+  }
+  g_list_free(windows);
+  return takes;
+}
+
 bool answer_check_command(std::string_view name, std::string_view args, klangbro::shell::AnswerPage answer) {
   if (name == "echo") {
     answer(PageAnswer::value(std::string(args)));
@@ -101,6 +114,8 @@ bool answer_check_command(std::string_view name, std::string_view args, klangbro
     // Dropped unanswered: the shell must still settle the page's Promise.
   } else if (name == "pick_folder") {
     pick_folder(args, answer);
+  } else if (name == "takes_drops") {
+    answer(PageAnswer::value(view_takes_drops() ? "true" : "false"));
   } else if (name == "report") {
     report(args);
   } else {

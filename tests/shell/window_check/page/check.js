@@ -70,6 +70,8 @@ async function checkPolicy() {
   expect(violations.some((v) => v.blocked.startsWith('https://example.org') && v.directive === 'connect-src'),
          'the refused fetch is reported as a connect-src violation');
   expect(!violations.some((v) => v.blocked.includes('klangbro.se')), "the site's origins are allowed");
+  const drops = await outcome(window.companion.invoke('takes_drops', {}));
+  expect(drops.value === false, 'files dropped on the window go nowhere');
   const opened = window.open('https://example.org/');
   expect(opened === null, 'no new window opens');
 }
