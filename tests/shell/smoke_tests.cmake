@@ -12,6 +12,15 @@ target_link_libraries(window_check PRIVATE klangbro_shell PkgConfig::SHELL_TOOLK
 
 pkg_check_modules(X11_CLIENT IMPORTED_TARGET x11)
 
+if(TARGET klangbro-companion)
+  # Without a display the program ends at once with its start-up failure, before it touches any file.
+  add_test(NAME shell.no_display
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=GDK_BACKEND
+            $<TARGET_FILE:klangbro-companion>)
+  set_tests_properties(shell.no_display PROPERTIES LABELS "shell" TIMEOUT 60
+    PASS_REGULAR_EXPRESSION "^the program could not start: the window system could not be reached")
+endif()
+
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
   message(STATUS "xvfb-run not found: the window tests are skipped (install xvfb)")
