@@ -61,10 +61,11 @@ void PageWindow::create_window(const ShellContext& context) {
   const GdkRGBA background = rgba_of(config.background);
   webkit_web_view_set_background_color(view_, &background);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  // Closing the window ends the run loop; the widget is gone afterwards.
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // Closing the window ends the run loop; the widget is gone afterwards. (A window dropped because the
+  // setup step failed goes before any run loop has started.)
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      static_cast<PageWindow*>(self)->window_ = nullptr;
+                     if (gtk_main_level() > 0) gtk_main_quit();
                    }),
                    this);
   gtk_widget_show_all(GTK_WIDGET(window_));
