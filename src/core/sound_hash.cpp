@@ -1,6 +1,7 @@
 // The id under which the game files a sound: a hash of its name, cut to the 29 bits of an AWC stream id.
 #include "core/names.h"
 #include "core/unicode_text.h"
+#include "platform/utf8.h"
 
 namespace klangbro {
 
@@ -22,7 +23,7 @@ std::uint32_t one_at_a_time(std::string_view bytes) {
 }  // namespace
 
 std::uint32_t sound_name_hash(std::string_view sound) {
-  return one_at_a_time(lower_case_utf8(trim_unicode_space(sound))) & 0x1FFFFFFF;
+  return one_at_a_time(lower_case_utf8(platform::trim_unicode_space(sound))) & 0x1FFFFFFF;
 }
 
 }  // namespace klangbro

@@ -1,5 +1,5 @@
 #pragma once
-// Unicode text helpers for UTF-8 strings: white-space trimming and full lower-casing.
+// Full Unicode lower-casing of UTF-8 text (white-space trimming is platform::trim_unicode_space).
 //
 // Lower-casing covers every one-to-one mapping of Unicode 14 plus the one unconditional one-to-many mapping
 // (U+0130 to "i" with a combining dot above). Rules that depend on context or language are not applied:
@@ -10,8 +10,6 @@
 
 namespace klangbro {
 
-bool is_unicode_space(char32_t code_point);
-std::string_view trim_unicode_space(std::string_view text);
 char32_t lower_code_point(char32_t code_point);  // the one-to-one mappings only
 std::string lower_case_utf8(std::string_view text);
 

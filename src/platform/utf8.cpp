@@ -7,11 +7,7 @@ namespace {
 
 constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
-struct Decoded {
-  char32_t code_point = 0;
-  std::size_t length = 0;  // bytes taken; on failure the length of the ill-formed part (at least 1)
-  bool valid = false;
-};
+using Decoded = Utf8Decoded;
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -27,7 +23,9 @@ bool second_byte_fits(unsigned char lead, unsigned char second) {
   }
 }
 
-Decoded decode_at(std::string_view bytes, std::size_t at) {
+}  // namespace
+
+Utf8Decoded decode_utf8_at(std::string_view bytes, std::size_t at) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
   if (lead < 0x80) return {lead, 1, true};
   std::size_t needed = 0;
@@ -54,6 +52,27 @@ Decoded decode_at(std::string_view bytes, std::size_t at) {
   return {value, needed + 1, true};
 }
 
+void append_utf8(std::string& out, char32_t c) {
+  auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+}
+
+namespace {
+
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -72,7 +91,7 @@ std::size_t last_code_point_start(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    const Decoded decoded = decode_at(bytes, at);
+    const Decoded decoded = decode_utf8_at(bytes, at);
     if (!decoded.valid) return false;
     at += decoded.length;
   }
@@ -83,7 +102,7 @@ std::string to_valid_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
-    const Decoded decoded = decode_at(bytes, at);
+    const Decoded decoded = decode_utf8_at(bytes, at);
     if (decoded.valid)
       text.append(bytes.substr(at, decoded.length));
     else
@@ -95,13 +114,13 @@ std::string to_valid_utf8(std::string_view bytes) {
 
 std::string_view trim_unicode_space(std::string_view text) {
   while (!text.empty()) {
-    const Decoded first = decode_at(text, 0);
+    const Decoded first = decode_utf8_at(text, 0);
     if (!first.valid || !is_white_space(first.code_point)) break;
     text.remove_prefix(first.length);
   }
   while (!text.empty()) {
     const std::size_t start = last_code_point_start(text);
-    const Decoded last = decode_at(text, start);
+    const Decoded last = decode_utf8_at(text, start);
     if (!last.valid || start + last.length != text.size() || !is_white_space(last.code_point)) break;
     text.remove_suffix(last.length);
   }

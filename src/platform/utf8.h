@@ -1,9 +1,20 @@
 #pragma once
 // UTF-8 text checks shared by paths, settings and the game-folder search.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace klangbro::platform {
+
+struct Utf8Decoded {
+  char32_t code_point = 0;
+  std::size_t length = 0;  // bytes taken; on failure the length of the ill-formed part (at least 1)
+  bool valid = false;
+};
+
+// The code point that starts at byte `at` (which must be inside the text).
+Utf8Decoded decode_utf8_at(std::string_view bytes, std::size_t at);
+void append_utf8(std::string& out, char32_t code_point);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/unicode_text.h"
+#include "platform/utf8.h"
 
 namespace klangbro {
 namespace {
@@ -164,13 +165,13 @@ TEST(UnicodeTextTest, LowerCasesBeyondAscii) {
 }
 
 TEST(UnicodeTextTest, TrimsUnicodeWhiteSpaceOnly) {
-  EXPECT_EQ(trim_unicode_space("\xE2\x80\x80 a b \xC2\x85"), "a b");
-  EXPECT_EQ(trim_unicode_space(" \t\r\n"), "");
-  EXPECT_EQ(trim_unicode_space("\xE2\x80\x8B"
+  EXPECT_EQ(platform::trim_unicode_space("\xE2\x80\x80 a b \xC2\x85"), "a b");
+  EXPECT_EQ(platform::trim_unicode_space(" \t\r\n"), "");
+  EXPECT_EQ(platform::trim_unicode_space("\xE2\x80\x8B"
                                "a"),
             "\xE2\x80\x8B"
             "a");  // zero-width space is not white space
-  EXPECT_EQ(trim_unicode_space("a\xC2"), "a\xC2");
+  EXPECT_EQ(platform::trim_unicode_space("a\xC2"), "a\xC2");
 }
 
 TEST(NameContainersTest, NoContainersGiveNoNames) {
