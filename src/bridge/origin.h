@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-namespace klangbro {
+#include "common/site.h"
 
-inline constexpr std::array<std::string_view, 2> SITE_ORIGINS{"https://klangbro.se", "https://www.klangbro.se"};
+namespace klangbro {
 
 // A site origin exactly, or http://localhost / http://127.0.0.1 alone or with ":" and digits.
 bool is_allowed_origin(std::string_view origin);

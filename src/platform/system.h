@@ -31,5 +31,7 @@ SysResult<path> local_app_data_folder();
 
 // Starts the system file manager on the path, without a shell and without waiting.
 SysResult<void> open_file_manager(const path& target);
+// Opens an https address in the user's browser, without a shell and without waiting; other schemes are refused.
+SysResult<void> open_in_browser(std::string_view https_address);
 
 }  // namespace klangbro::platform

@@ -120,5 +120,16 @@ TEST(OpenFileManager, FailsWhenTheOpenerIsMissing) {
   EXPECT_FALSE(open_file_manager(folder.path()).has_value());
 }
 
+TEST(OpenInBrowser, PassesAnHttpsAddressAsItsOneArgumentAndRefusesOtherSchemes) {
+  test::ScratchFolder folder;
+  install_recording_opener(folder / "bin", folder / "args");
+  test::EnvironmentGuard environment;
+  environment.set("PATH", (folder / "bin").string());
+  for (const char* refused : {"--help", "file:///etc/passwd", "javascript:alert(1)", "http://klangbro.se/"})
+    EXPECT_FALSE(open_in_browser(refused).has_value()) << refused;
+  ASSERT_TRUE(open_in_browser("https://klangbro.se/sv/sounds/program?a=1&b=$HOME").has_value());
+  EXPECT_EQ(wait_for_file(folder / "args"), "https://klangbro.se/sv/sounds/program?a=1&b=$HOME\n");
+}
+
 }  // namespace
 }  // namespace klangbro::platform

@@ -1,4 +1,4 @@
-// Shows a folder or file in the desktop's file manager through xdg-open.
+// Shows a folder or file in the desktop's file manager, or an address in the browser, through xdg-open.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +42,20 @@ void reap_in_background(pid_t child) {
   }).detach();
 }
 
+// Starts xdg-open with one argument, which the caller has made sure cannot be read as an option.
+SysResult<void> spawn_xdg_open(std::string argument) {
+  SpawnActions actions;
+  if (!actions.ok()) return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
+  if (int failed = close_inherited_descriptors(actions); failed != 0) return last_system_error(failed);
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  if (int failed = ::posix_spawnp(&child, "xdg-open", actions.get(), nullptr, argv, environ); failed != 0)
+    return last_system_error(failed);
+  reap_in_background(child);
+  return {};
+}
+
 }  // namespace
 
 SysResult<void> open_file_manager(const path& target) {
@@ -49,17 +63,12 @@ SysResult<void> open_file_manager(const path& target) {
   std::error_code error;
   const path shown = std::filesystem::absolute(target, error);
   if (error) return std::unexpected(error);
-  SpawnActions actions;
-  if (!actions.ok()) return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
-  if (int failed = close_inherited_descriptors(actions); failed != 0) return last_system_error(failed);
-  std::string program = "xdg-open";
-  std::string argument = shown.native();
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t child = 0;
-  if (int failed = ::posix_spawnp(&child, "xdg-open", actions.get(), nullptr, argv, environ); failed != 0)
-    return last_system_error(failed);
-  reap_in_background(child);
-  return {};
+  return spawn_xdg_open(shown.native());
+}
+
+SysResult<void> open_in_browser(std::string_view https_address) {
+  if (!https_address.starts_with("https://")) return last_system_error(EINVAL);
+  return spawn_xdg_open(std::string(https_address));
 }
 
 }  // namespace klangbro::platform

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/site.h"
+#include "platform/system.h"
 #include "shell/window_config.h"
 
 namespace klangbro::shell::gtk {
@@ -21,6 +23,15 @@ bool navigation_allowed(WebKitNavigationPolicyDecision* decision) {
   return uri != nullptr && is_own_page(uri);
 }
 
+// A link that asks for a new browsing context (the update chip's "get it") opens in the user's browser,
+// and only when it leads to the site itself; nothing ever opens inside the window.
+void open_site_link_in_browser(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  if (!webkit_navigation_action_is_user_gesture(action)) return;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri != nullptr && is_site_address(uri)) (void)platform::open_in_browser(uri);
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
   switch (type) {
@@ -33,6 +44,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       }
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      open_site_link_in_browser(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       webkit_policy_decision_ignore(decision);
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
