@@ -1,10 +1,10 @@
 #include "core/journal.h"
 
 #include <algorithm>
-#include <set>
 #include <string_view>
 #include <vector>
 
+#include "core/strict_json.h"
 #include "core/time_format.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -15,43 +15,6 @@ namespace klangbro {
 namespace {
 
 using Json = nlohmann::json;
-
-// Refuses any object, at any depth, that names a key twice; everything else is accepted here
-// and judged by the ordinary parse.
-class DuplicateKeyGuard : public nlohmann::json_sax<Json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override {
-    open_.emplace_back();
-    return true;
-  }
-  bool key(string_t& name) override { return open_.back().insert(name).second; }
-  bool end_object() override {
-    open_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  std::vector<std::set<std::string>> open_;
-};
-
-// One well-formed JSON value with no repeated keys and nothing after it.
-std::optional<Json> parse_strict(std::string_view line) {
-  DuplicateKeyGuard guard;
-  if (!Json::sax_parse(line, &guard, nlohmann::detail::input_format_t::json, true, false)) return std::nullopt;
-  Json value = Json::parse(line, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
 
 bool read_text(const Json& object, const char* key, std::string& out) {
   const auto found = object.find(key);
@@ -79,7 +42,7 @@ bool read_optional_count(const Json& object, const char* key, std::optional<std:
 }
 
 std::optional<Entry> parse_entry(std::string_view line) {
-  const std::optional<Json> value = parse_strict(line);
+  const std::optional<Json> value = parse_strict_json(line, DuplicateKeys::RefusedAtAnyDepth);
   if (!value || !value->is_object()) return std::nullopt;
   Entry entry;
   const bool ok = read_text(*value, "time", entry.time) && read_text(*value, "kind", entry.kind) &&

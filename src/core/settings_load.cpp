@@ -1,40 +1,17 @@
 // Reading settings.json. Anything short of a fully valid file gives the default record.
 #include <array>
 #include <functional>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/settings.h"
+#include "core/strict_json.h"
 #include "platform/files.h"
 
 namespace klangbro {
 namespace {
 
 using Json = nlohmann::json;
-
-// nlohmann keeps the last of two equal keys; the settings file must refuse them, so a first pass
-// over the parser's events stops at a key seen twice in the top-level object.
-class DuplicateKeyCheck : public nlohmann::json_sax<Json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_, true; }
-  bool end_object() override { return --depth_, true; }
-  bool start_array(std::size_t) override { return ++depth_, true; }
-  bool end_array() override { return --depth_, true; }
-  bool key(string_t& name) override { return depth_ != 1 || top_level_keys_.insert(name).second; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  int depth_ = 0;
-  std::set<std::string> top_level_keys_;
-};
 
 bool take_optional_text(const Json& value, std::optional<std::string>& field) {
   if (value.is_null()) {
@@ -118,11 +95,11 @@ std::optional<Settings> parse_settings(std::string_view text) {
   if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
   // The parser would skip a byte-order mark of its own accord; only one is allowed, and we took it.
   if (text.starts_with(BYTE_ORDER_MARK)) return std::nullopt;
-  DuplicateKeyCheck check;
-  if (!Json::sax_parse(text, &check)) return std::nullopt;
-  const Json value = Json::parse(text, nullptr, false);
-  if (value.is_object()) return from_object(value);
-  if (value.is_array()) return from_array(value);
+  // Only the top level: members with unknown keys are skipped whatever their value.
+  const std::optional<Json> value = parse_strict_json(text, DuplicateKeys::RefusedAtTopLevel);
+  if (!value) return std::nullopt;
+  if (value->is_object()) return from_object(*value);
+  if (value->is_array()) return from_array(*value);
   return std::nullopt;
 }
 
