@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "../tests/support/awc_builder.h"
 #include "core/app_state.h"
 #include "core/replace.h"
@@ -86,6 +89,18 @@ bool replace_once(AppState& app, int run) {
   return report.has_value();
 }
 
+// Runs one replacement in a fresh process, as cp runs: the kernel slows a process that has already pushed
+// gigabytes of backups into the page cache down to the disk's speed, which a player's occasional write
+// never meets and which cp, a new process each time, escapes.
+bool replace_in_child(AppState& app, int run) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(replace_once(app, run) ? 0 : 1);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,18 +120,22 @@ int main(int argc, char** argv) {
   const bool first_ok = replace_once(*app, RUNS);
   const double first = std::chrono::duration<double>(Clock::now() - first_start).count();
 
-  // The four are taken in turns, so that the machine's other load falls on all of them alike. The copy's
-  // target is removed before each cp (untimed): the backups are new files too.
+  // The four are taken in turns, so that the machine's other load falls on all of them alike. Each starts
+  // from a settled disk (an untimed sync first), as a player's write does after a while of editing: without
+  // it, the gigabytes of earlier backups still waiting for the disk throttle whichever copy comes next. The
+  // copy's target is removed before each cp (untimed): the backups are new files too.
   std::vector<double> replacements, replacements_sync, cps, cps_sync;
   for (int run = 0; run < RUNS; ++run) {
-    replacements.push_back(seconds_of([&] { replace_once(*app, run); }));
-    run_command("rm -f " + target);
+    run_command("sync");
+    replacements.push_back(seconds_of([&] { replace_in_child(*app, run); }));
+    run_command("rm -f " + target + " && sync");
     cps.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target); }));
+    run_command("sync");
     replacements_sync.push_back(seconds_of([&] {
-      replace_once(*app, run + RUNS + 1);
+      replace_in_child(*app, run + RUNS + 1);
       run_command("sync");
     }));
-    run_command("rm -f " + target);
+    run_command("rm -f " + target + " && sync");
     cps_sync.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target + " && sync"); }));
   }
   const double replacement = median(replacements), replacement_sync = median(replacements_sync);

@@ -39,6 +39,13 @@ SysResult<std::size_t> read_full(int fd, char* buffer, std::size_t size) {
   return filled;
 }
 
+SysResult<void> sync_data(int fd) {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) return errno_error();
+  }
+  return {};
+}
+
 SysResult<void> sync_descriptor(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno_error();

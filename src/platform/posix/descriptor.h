@@ -47,6 +47,10 @@ SysResult<Descriptor> open_descriptor(const char* file, int flags, int mode = 0)
 SysResult<void> write_all(int fd, std::string_view bytes);
 // Reads up to size bytes at the current position; fewer only at the end of the file.
 SysResult<std::size_t> read_full(int fd, char* buffer, std::size_t size);
+// fdatasync, retried when interrupted: the file's data and what is needed to read it back (its size, its
+// blocks) reach the disk, without waiting for a journal commit when only its times changed. An in-place
+// write into an archive then does not wait for the disk to take unrelated files, such as a fresh backup.
+SysResult<void> sync_data(int fd);
 // fsync, retried when interrupted.
 SysResult<void> sync_descriptor(int fd);
 

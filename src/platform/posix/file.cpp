@@ -70,7 +70,7 @@ SysResult<std::uint64_t> File::size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-SysResult<void> File::sync() const { return posix::sync_descriptor(handle_); }
+SysResult<void> File::sync() const { return posix::sync_data(handle_); }
 
 void File::advise_sequential() const { (void)::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 

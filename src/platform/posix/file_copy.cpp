@@ -91,7 +91,7 @@ SysResult<void> copy_file_new_flushed(const path& from, const path& to) {
   if (!destination) return std::unexpected(destination.error());
   SysResult<void> copied;
   if (auto length = copy_contents(source->get(), destination->get()); !length) copied = std::unexpected(length.error());
-  if (copied) copied = posix::sync_descriptor(destination->get());
+  if (copied) copied = posix::sync_data(destination->get());
   if (copied) {
     sync_parent_folder(to);
     return {};

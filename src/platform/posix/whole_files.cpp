@@ -32,7 +32,7 @@ SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool 
   auto fd = posix::open_descriptor(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (!fd) return std::unexpected(fd.error());
   if (auto written = posix::write_all(fd->get(), bytes); !written) return written;
-  if (flush) return posix::sync_descriptor(fd->get());
+  if (flush) return posix::sync_data(fd->get());
   return {};
 }
 
