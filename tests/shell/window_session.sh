@@ -21,9 +21,12 @@ session_end() {
 }
 
 # settings.json as the program writes it, with a language chosen.
+# settings.json with the language and, when given, a chosen game folder (a plain path without quotes).
 prepare_language() {
   mkdir -p "$data_dir"
-  printf '{\n  "gameFolder": null,\n  "language": "%s",\n  "port": null,\n  "tokens": []\n}' "$1" \
+  local folder=null
+  [ -n "${2:-}" ] && folder="\"$2\""
+  printf '{\n  "gameFolder": %s,\n  "language": "%s",\n  "port": null,\n  "tokens": []\n}' "$folder" "$1" \
     >"$data_dir/settings.json"
 }
 
