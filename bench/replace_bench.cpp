@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using namespace klangbro;
 
 constexpr int RUNS = 7;
-constexpr std::uint64_t CONTAINERS = 48;  // more than 2 * RUNS + 1: each replacement writes its own slot
+constexpr std::uint64_t CONTAINERS = 48;  // more than 3 * RUNS + 2: each replacement writes its own slot
 constexpr std::uint64_t CONTAINER_BYTES = 200'000;
 
 void run_command(const std::string& command) {
@@ -124,9 +124,16 @@ int main(int argc, char** argv) {
   // from a settled disk (an untimed sync first), as a player's write does after a while of editing: without
   // it, the gigabytes of earlier backups still waiting for the disk throttle whichever copy comes next. The
   // copy's target is removed before each cp (untimed): the backups are new files too.
-  std::vector<double> replacements, replacements_sync, cps, cps_sync;
+  // A player's first ten writes into an archive prune nothing; from the eleventh on, each write also deletes the
+  // oldest backup (a whole archive), so both are shown.
+  const std::string dated_backups = "'" + (root / "local" / "backups" / "RESIDENT.rpf").string() + "'";
+  for (int old = 1; old < 10; ++old)  // older than any the runs make: with the first one's, ten in all
+    run_command("cp " + quoted + " " + dated_backups + "/20000101-000000-0" + std::to_string(old) + "-RESIDENT.rpf");
+  std::vector<double> replacements, replacements_sync, cps, cps_sync, replacements_unpruned;
   for (int run = 0; run < RUNS; ++run) {
-    run_command("sync");
+    run_command("mv " + dated_backups + " " + dated_backups + ".aside && sync");
+    replacements_unpruned.push_back(seconds_of([&] { replace_in_child(*app, run + 2 * RUNS + 2); }));
+    run_command("rm -rf " + dated_backups + " && mv " + dated_backups + ".aside " + dated_backups + " && sync");
     replacements.push_back(seconds_of([&] { replace_in_child(*app, run); }));
     run_command("rm -f " + target + " && sync");
     cps.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target); }));
@@ -139,6 +146,7 @@ int main(int argc, char** argv) {
     cps_sync.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target + " && sync"); }));
   }
   const double replacement = median(replacements), replacement_sync = median(replacements_sync);
+  const double replacement_unpruned = median(replacements_unpruned);
   const double cp = median(cps), cp_sync = median(cps_sync);
 
   // The passes a replacement makes over the whole archive: two scans, the backup copy, the hash of the state.
@@ -156,13 +164,15 @@ int main(int argc, char** argv) {
   std::printf("archive: %llu MiB, %llu open containers; median of %d runs, page cache warm\n",
               static_cast<unsigned long long>(megabytes), static_cast<unsigned long long>(CONTAINERS), RUNS);
   std::printf("first replacement (original copy taken): %8.3f s%s\n", first, first_ok ? "" : " (failed)");
-  std::printf("replacement (steady state: backup, pruning to ten, write, flush, state): %.3f s\n", replacement);
   std::printf("cp to the same file system:              %8.3f s\n", cp);
-  std::printf("replacement / cp:                        %8.2f x (target <= 1.5)\n", replacement / cp);
+  std::printf("replacement, fewer than ten backups (backup, write, flush, state): %.3f s\n", replacement_unpruned);
+  std::printf("  / cp:                                  %8.2f x (target <= 1.5)\n", replacement_unpruned / cp);
+  std::printf("replacement, steady state (also deletes the oldest of ten backups): %.3f s\n", replacement);
+  std::printf("  / cp:                                  %8.2f x (target <= 1.5)\n", replacement / cp);
   std::printf("replacement + sync:                      %8.3f s\n", replacement_sync);
   std::printf("cp + sync:                               %8.3f s\n", cp_sync);
   std::printf("(replacement + sync) / (cp + sync):      %8.2f x (target <= 1.5)\n", replacement_sync / cp_sync);
-  std::printf("  of which: scan %.3f s (twice), backup copy %.3f s, state hash %.3f s\n", scan, copy, hash);
+  std::printf("whole-archive passes alone: scan %.3f s, backup copy %.3f s, hash %.3f s\n", scan, copy, hash);
   std::printf("status, cold hash cache:                 %8.3f s\n", cold);
   std::printf("openssl dgst -sha256:                    %8.3f s\n", openssl);
   std::printf("cold status / openssl:                   %8.2f x (target <= 1.2)\n", cold / openssl);

@@ -10,7 +10,7 @@ namespace klangbro {
 Result<std::string> read_container(AppState& app, Archive archive, std::uint64_t index) {
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto scan = scan_archive_file(*file);
+  auto scan = scan_archive_file_up_to(*file, index);
   if (!scan) return fail(scan.error());
   if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];

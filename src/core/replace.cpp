@@ -37,12 +37,16 @@ struct Original {
   bool taken_now = false;
 };
 
+// How much of the archive a check scans: all of it when the containers are to be named, or only up to the
+// container asked for, which is all that its index, offset and length depend on.
+enum class ScanReach { Whole, UpToIndex };
+
 // Checks the replacement against a fresh scan of the archive: an AWC container whose tables match its
 // length, an index that names an open container, and no more bytes than the old container holds.
 Result<Slot> checked_slot(const std::filesystem::path& archive, std::uint64_t index,
-                          std::span<const std::byte> replacement) {
+                          std::span<const std::byte> replacement, ScanReach reach) {
   if (auto checked = check_replacement(replacement); !checked) return fail(checked.error());
-  auto scan = scan_archive_file(archive);
+  auto scan = reach == ScanReach::Whole ? scan_archive_file(archive) : scan_archive_file_up_to(archive, index);
   if (!scan) return fail(scan.error());
   if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];
@@ -97,7 +101,7 @@ Result<void> write_zeros(const platform::File& file, std::uint64_t offset, std::
 // opened without creating or truncating it, so its size never changes.
 Result<WrittenSlot> write_in_place(const std::filesystem::path& archive, std::uint64_t index,
                                    std::span<const std::byte> replacement) {
-  auto slot = checked_slot(archive, index, replacement);
+  auto slot = checked_slot(archive, index, replacement, ScanReach::UpToIndex);
   if (!slot) return fail(slot.error());
   auto file = platform::File::open_read_write(archive);
   if (!file) return fail(errors::io(file.error()));
@@ -166,7 +170,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   std::scoped_lock lock(app.archive_lock);
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto slot = checked_slot(*file, index, replacement);
+  auto slot = checked_slot(*file, index, replacement, ScanReach::Whole);
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(archive, *file, *slot);
   if (!known_file) return fail(known_file.error());

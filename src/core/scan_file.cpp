@@ -72,11 +72,11 @@ class FileWindow {
 
 class BlockScanner {
  public:
-  BlockScanner(const platform::File& file, std::uint64_t length, std::uint64_t block_bytes)
-      : file_(file), length_(length), block_(std::min(block_bytes, length)), window_(file, length) {}
+  BlockScanner(const platform::File& file, std::uint64_t length, std::uint64_t block_bytes, std::uint64_t wanted)
+      : file_(file), length_(length), wanted_(wanted), block_(std::min(block_bytes, length)), window_(file, length) {}
 
   Result<ArchiveScan> run() {
-    for (std::uint64_t start = 0; start + 16 <= length_; start += block_.size()) {
+    for (std::uint64_t start = 0; start + 16 <= length_ && found_.size() < wanted_; start += block_.size()) {
       if (auto loaded = load_block(start); !loaded) return fail(errors::io(loaded.error()));
       scan_block();
       if (window_.error()) return fail(errors::io(*window_.error()));
@@ -101,7 +101,7 @@ class BlockScanner {
     for (std::uint64_t at = 0; at < block_filled_ && block_start_ + at + 16 <= length_; at += SCAN_STEP) {
       if (!scan_detail::starts_with_magic(block_.data() + at)) continue;
       try_candidate(block_start_ + at);
-      if (window_.error()) return;
+      if (window_.error() || found_.size() >= wanted_) return;
     }
   }
 
@@ -123,6 +123,7 @@ class BlockScanner {
 
   const platform::File& file_;
   std::uint64_t length_;
+  std::uint64_t wanted_;  // stop once this many containers are found
   std::vector<std::byte> block_;
   std::uint64_t block_start_ = 0;
   std::uint64_t block_filled_ = 0;
@@ -134,7 +135,8 @@ class BlockScanner {
 
 namespace scan_detail {
 
-Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes) {
+Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes,
+                                        std::uint64_t wanted) {
   auto file = platform::File::open_read(archive);
   if (!file) return fail(errors::io(file.error()));
   const auto length = file->size();
@@ -142,13 +144,18 @@ Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, st
   file->advise_sequential();
   const std::uint64_t rounded =
       std::max<std::uint64_t>(SCAN_STEP, (block_bytes + SCAN_STEP - 1) / SCAN_STEP * SCAN_STEP);
-  return BlockScanner(*file, *length, rounded).run();
+  return BlockScanner(*file, *length, rounded, wanted).run();
 }
 
 }  // namespace scan_detail
 
 Result<ArchiveScan> scan_archive_file(const std::filesystem::path& archive) {
-  return scan_detail::scan_file_in_blocks(archive, DEFAULT_BLOCK_BYTES);
+  return scan_detail::scan_file_in_blocks(archive, DEFAULT_BLOCK_BYTES, UINT64_MAX);
+}
+
+Result<ArchiveScan> scan_archive_file_up_to(const std::filesystem::path& archive, std::uint64_t index) {
+  const std::uint64_t wanted = index == UINT64_MAX ? index : index + 1;
+  return scan_detail::scan_file_in_blocks(archive, DEFAULT_BLOCK_BYTES, wanted);
 }
 
 }  // namespace klangbro

@@ -19,7 +19,8 @@ OpenContainer open_container(std::uint64_t offset, AwcHeader header);
 // Sets indexes and capacities once every container of an archive of `archive_length` bytes is known.
 void finish_containers(std::vector<OpenContainer>& containers, std::uint64_t archive_length);
 
-// `block_bytes` is rounded up to a multiple of 512.
-Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes);
+// `block_bytes` is rounded up to a multiple of 512; the scan stops once `wanted` containers are found.
+Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes,
+                                        std::uint64_t wanted = UINT64_MAX);
 
 }  // namespace klangbro::scan_detail

@@ -210,6 +210,27 @@ TEST_F(ScanFileTest, StreamingInSmallBlocksGivesTheSameResultAsScanningInMemory)
   }
 }
 
+TEST_F(ScanFileTest, ScanUpToAnIndexFindsTheSameContainersAsTheWholeScan) {
+  const ArchiveBuilder archive = straddling_archive(7);
+  const auto file = write(archive);
+  const auto whole = scan_archive(archive.bytes());
+  for (std::uint64_t index = 0; index <= whole.size(); ++index) {
+    SCOPED_TRACE(testing::Message() << "index " << index);
+    const auto part = scan_archive_file_up_to(file, index);
+    ASSERT_TRUE(part);
+    ASSERT_EQ(part->containers.size(), std::min<std::uint64_t>(index + 1, whole.size()));
+    for (std::size_t i = 0; i < part->containers.size(); ++i) {
+      EXPECT_EQ(part->containers[i].index, whole[i].index);
+      EXPECT_EQ(part->containers[i].offset, whole[i].offset);
+      EXPECT_EQ(part->containers[i].length, whole[i].length);
+      EXPECT_EQ(part->containers[i].stream_ids, whole[i].stream_ids);
+    }
+  }
+  const auto beyond = scan_archive_file_up_to(file, UINT64_MAX);
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(beyond->containers.size(), whole.size());
+}
+
 TEST_F(ScanFileTest, AContainerWhoseTablesEndInTheLastBytesIsFound) {
   ArchiveBuilder archive(512 * 7);
   const auto last = container(512 * 3 - 7);
