@@ -136,10 +136,13 @@ Result<std::vector<std::filesystem::path>> regular_files_by_name(const std::file
   return files;
 }
 
-Result<void> keep_newest_backups(const std::filesystem::path& folder) {
+// The backup just made is never among those deleted: after the clock has been set back, older backups carry
+// later stamps and its name sorts first, yet it is the copy the coming write relies on.
+Result<void> keep_newest_backups(const std::filesystem::path& folder, const std::filesystem::path& just_made) {
   auto files = regular_files_by_name(folder);
   if (!files) return fail(files.error());
-  for (std::size_t i = 0; i + BACKUPS_KEPT < files->size(); ++i) {
+  const std::size_t others_kept = BACKUPS_KEPT - std::min<std::size_t>(std::erase(*files, just_made), 1);
+  for (std::size_t i = 0; i + others_kept < files->size(); ++i) {
     if (auto removed = platform::remove_file((*files)[i]); !removed) return fail(errors::io(removed.error()));
   }
   return {};
@@ -247,7 +250,7 @@ Result<std::filesystem::path> make_dated_backup(const std::filesystem::path& bac
   if (!sequence) return fail(sequence.error());
   const std::filesystem::path backup = folder / backup_name(stamp, *sequence, archive_file);
   if (auto copied = platform::copy_file_replace(archive, backup); !copied) return fail(errors::io(copied.error()));
-  if (auto kept = keep_newest_backups(folder); !kept) return fail(kept.error());
+  if (auto kept = keep_newest_backups(folder, backup); !kept) return fail(kept.error());
   return backup;
 }
 

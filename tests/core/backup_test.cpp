@@ -180,6 +180,18 @@ TEST_F(DatedBackupsTest, KeepsTheTenNewestRegularFilesReadOnlyOnesIncluded) {
   EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").back(), (folder / "20000101-000000-02-RESIDENT.rpf").string());
 }
 
+TEST_F(DatedBackupsTest, NeverDeletesTheBackupJustMadeWhenOlderOnesCarryLaterStamps) {
+  // Ten backups made while the clock ran ahead: their names sort after the one made now.
+  fs::create_directories(folder);
+  for (int i = 10; i <= 19; ++i) write_file(folder / ("29991231-2359" + std::to_string(i) + "-01-RESIDENT.rpf"), "");
+
+  auto made = make_dated_backup(backups, archive);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(read_file(*made), "the archive as it was");
+  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").size(), 10u);
+  EXPECT_FALSE(fs::exists(folder / "29991231-235910-01-RESIDENT.rpf"));  // the oldest of the others went
+}
+
 TEST_F(DatedBackupsTest, FailsWhenTheFolderCannotBeMade) {
   fs::create_directories(backups);
   write_file(folder, "a file in the folder's place");
