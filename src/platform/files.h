@@ -70,7 +70,7 @@ bool is_regular_file(const path& file);
 bool exists(const path& entry);
 // Deletes a file, also when it is read-only.
 SysResult<void> remove_file(const path& file);
-// Moves a file over another, replacing it in one step.
+// Moves a file over another, replacing it in one step; the new name is flushed to disk.
 SysResult<void> move_replace(const path& from, const path& to);
 SysResult<FileStamp> file_stamp(const path& file);
 

@@ -46,6 +46,11 @@ SysResult<void> sync_data(int fd) {
   return {};
 }
 
+void sync_parent_folder(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (auto fd = open_descriptor(folder.c_str(), O_RDONLY | O_DIRECTORY)) (void)sync_descriptor(fd->get());
+}
+
 SysResult<void> sync_descriptor(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno_error();

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 // A file descriptor owned by one object, and the read/write loops every POSIX file operation shares.
 #include <cerrno>
 #include <cstddef>
@@ -51,6 +52,9 @@ SysResult<std::size_t> read_full(int fd, char* buffer, std::size_t size);
 // blocks) reach the disk, without waiting for a journal commit when only its times changed. An in-place
 // write into an archive then does not wait for the disk to take unrelated files, such as a fresh backup.
 SysResult<void> sync_data(int fd);
+// Makes a file's name (a new file, a move) durable by flushing the folder that holds it. Best effort: some file
+// systems refuse fsync on a folder.
+void sync_parent_folder(const std::filesystem::path& file);
 // fsync, retried when interrupted.
 SysResult<void> sync_descriptor(int fd);
 

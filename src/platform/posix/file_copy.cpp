@@ -58,13 +58,6 @@ SysResult<bool> same_file(int a, int b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Makes the new name itself durable. Best effort: some file systems refuse fsync on a folder,
-// and the file's own data is already on the disk.
-void sync_parent_folder(const path& file) {
-  const path folder = file.has_parent_path() ? file.parent_path() : path(".");
-  if (auto fd = posix::open_descriptor(folder.c_str(), O_RDONLY | O_DIRECTORY)) (void)posix::sync_descriptor(fd->get());
-}
-
 }  // namespace
 
 SysResult<void> copy_file_replace(const path& from, const path& to) {
@@ -93,7 +86,7 @@ SysResult<void> copy_file_new_flushed(const path& from, const path& to) {
   if (auto length = copy_contents(source->get(), destination->get()); !length) copied = std::unexpected(length.error());
   if (copied) copied = posix::sync_data(destination->get());
   if (copied) {
-    sync_parent_folder(to);
+    posix::sync_parent_folder(to);
     return {};
   }
   // A half-made copy must not pass for a complete one later; we created it, so it goes.
