@@ -85,6 +85,22 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
 
 Journal::Journal(std::filesystem::path file) : file_(std::move(file)) {}
 
+namespace {
+
+// A last line without its line feed (a write cut short by a full disk, or a file edited by hand) would run
+// into the next entry and take it down with it when read.
+bool ends_inside_a_line(const std::filesystem::path& file) {
+  auto opened = platform::File::open_read(file);
+  if (!opened) return false;
+  auto size = opened->size();
+  if (!size || *size == 0) return false;
+  std::byte last{};
+  auto read = opened->read_at(*size - 1, std::span(&last, 1));
+  return read && *read == 1 && last != std::byte{'\n'};
+}
+
+}  // namespace
+
 Result<Entry> Journal::append(Entry entry) {
   std::scoped_lock lock(mutex_);
   if (entry.time.empty()) entry.time = rfc3339_utc(platform::unix_seconds_now());
@@ -94,6 +110,7 @@ Result<Entry> Journal::append(Entry entry) {
   // Text that is not UTF-8 is written with U+FFFD instead of failing the whole line.
   std::string line = entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
+  if (ends_inside_a_line(file_)) line.insert(line.begin(), '\n');
   if (auto written = platform::append_to_file(file_, line); !written) return fail(errors::io(written.error()));
   return entry;
 }

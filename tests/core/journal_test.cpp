@@ -84,6 +84,20 @@ TEST(Journal, ReadsBackWhatItWrote) {
   EXPECT_EQ(entries[0], patch_entry());
 }
 
+TEST(Journal, AnAppendAfterALineCutShortStartsOnALineOfItsOwn) {
+  TempFolder folder;
+  const std::string sound = R"({"time":"2025-01-01T00:00:01Z","kind":"patch","archive":"A","by":"site"})";
+  for (const std::string& tail : {std::string(R"({"time":"2025-01-01T00:0)"), sound}) {
+    SCOPED_TRACE(tail);
+    write_file(folder.path() / "log.jsonl", sound + "\n" + tail);  // the last line has no line feed
+    Journal journal(folder.path() / "log.jsonl");
+    ASSERT_TRUE(journal.append(patch_entry()));
+    const auto entries = journal.read(50);
+    ASSERT_EQ(entries.size(), tail == sound ? 3u : 2u);
+    EXPECT_EQ(entries[0], patch_entry());
+  }
+}
+
 struct LineCase {
   const char* what;
   std::string line;
