@@ -78,7 +78,8 @@ std::unique_ptr<AppState> make_app(const fs::path& root, const fs::path& game) {
   };
   sources.extra_steam_roots = [] { return std::vector<fs::path>{}; };
   sources.default_folders = {game};
-  return std::make_unique<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources);
+  return std::make_unique<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources,
+                                    std::make_shared<platform::SystemFileSystem>());
 }
 
 bool replace_once(AppState& app, int run) {
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
   const double cp = median(cps), cp_sync = median(cps_sync);
 
   // The passes a replacement makes over the whole archive: two scans, the backup copy, the hash of the state.
-  const double scan = median_seconds([&](int) { (void)scan_archive_file(archive); });
+  const double scan = median_seconds([&](int) { (void)scan_archive_file(app->files(), archive); });
   const double copy = median_seconds([&](int) { (void)platform::copy_file_replace(archive, root / "copy.rpf"); });
   const double hash = median_seconds([&](int) { (void)platform::sha256_file_hex(archive); });
 

@@ -6,7 +6,7 @@
 namespace klangbro {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, unsigned>, 15> STATUS_OF_CODE{{
+constexpr std::array<std::pair<std::string_view, unsigned>, 17> STATUS_OF_CODE{{
     {"BAD_ARCHIVE", 400},
     {"NOT_AWC", 400},
     {"NOT_GAME_FOLDER", 400},
@@ -18,9 +18,11 @@ constexpr std::array<std::pair<std::string_view, unsigned>, 15> STATUS_OF_CODE{{
     {"ORIGINAL_MISSING", 404},
     {"NO_SUCH_CONTAINER", 404},
     {"NO_GAME", 409},
+    {"ARCHIVE_REPLACED", 409},
     {"TOO_LONG", 413},
     {"ORIGINAL_TAMPERED", 500},
     {"VERIFY_FAILED", 500},
+    {"PARTLY_WRITTEN", 500},
     {"IO", 500},
 }};
 

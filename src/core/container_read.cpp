@@ -4,21 +4,22 @@
 #include "core/game_folder.h"
 #include "core/scan.h"
 #include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
 Result<std::string> read_container(AppState& app, Archive archive, std::uint64_t index) {
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto scan = scan_archive_file_up_to(*file, index);
+  auto scan = scan_archive_file_up_to(app.files(), *file, index);
   if (!scan) return fail(scan.error());
   if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];
 
-  auto opened = platform::File::open_read(*file);
+  auto opened = app.files().open_read(*file);
   if (!opened) return fail(errors::io(opened.error()));
   std::string bytes(static_cast<std::size_t>(container.length), '\0');
-  auto read = opened->read_at(container.offset, std::as_writable_bytes(std::span(bytes)));
+  auto read = (*opened)->read_at(container.offset, std::as_writable_bytes(std::span(bytes)));
   if (!read) return fail(errors::io(read.error()));
   // The archive may have been cut short since the scan; a partial container is never sent.
   if (*read != bytes.size()) {

@@ -82,6 +82,19 @@ CoreError verify_failed(std::string_view recorded, std::string_view actual) {
                                    text(recorded) + ", found " + text(actual) + ")");
 }
 
+CoreError archive_replaced(const std::filesystem::path& archive, std::uint64_t length, std::uint64_t original_length) {
+  return make("ARCHIVE_REPLACED", platform::path_text(archive) + " is " + std::to_string(length) +
+                                      " bytes but its original copy " + std::to_string(original_length) +
+                                      ": it was replaced from outside, perhaps by a game update, and is left as it is");
+}
+
+CoreError partly_written(const std::filesystem::path& archive, const std::error_code& write_error,
+                         const std::error_code& undo_error) {
+  return make("PARTLY_WRITTEN", platform::path_text(archive) + " may hold part of the new container: writing failed (" +
+                                    text(write_error.message()) + ") and putting the old bytes back failed too (" +
+                                    text(undo_error.message()) + "); restoring the archive is advised");
+}
+
 CoreError unpaired() { return make("UNPAIRED", "pair the site with the program first"); }
 
 CoreError origin() { return make("ORIGIN", "that origin may not talk to the program"); }

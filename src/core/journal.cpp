@@ -6,7 +6,6 @@
 
 #include "core/strict_json.h"
 #include "core/time_format.h"
-#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/utf8.h"
 
@@ -83,19 +82,19 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
   return json;
 }
 
-Journal::Journal(std::filesystem::path file) : file_(std::move(file)) {}
+Journal::Journal(platform::FileSystem& files, std::filesystem::path file) : files_(files), file_(std::move(file)) {}
 
 namespace {
 
 // A last line without its line feed (a write cut short by a full disk, or a file edited by hand) would run
 // into the next entry and take it down with it when read.
-bool ends_inside_a_line(const std::filesystem::path& file) {
-  auto opened = platform::File::open_read(file);
+bool ends_inside_a_line(platform::FileSystem& files, const std::filesystem::path& file) {
+  auto opened = files.open_read(file);
   if (!opened) return false;
-  auto size = opened->size();
+  auto size = (*opened)->size();
   if (!size || *size == 0) return false;
   std::byte last{};
-  auto read = opened->read_at(*size - 1, std::span(&last, 1));
+  auto read = (*opened)->read_at(*size - 1, std::span(&last, 1));
   return read && *read == 1 && last != std::byte{'\n'};
 }
 
@@ -105,19 +104,19 @@ Result<Entry> Journal::append(Entry entry) {
   std::scoped_lock lock(mutex_);
   if (entry.time.empty()) entry.time = rfc3339_utc(platform::unix_seconds_now());
   if (file_.has_parent_path()) {
-    if (auto made = platform::create_directories(file_.parent_path()); !made) return fail(errors::io(made.error()));
+    if (auto made = files_.create_directories(file_.parent_path()); !made) return fail(errors::io(made.error()));
   }
   // Text that is not UTF-8 is written with U+FFFD instead of failing the whole line.
   std::string line = entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
-  if (ends_inside_a_line(file_)) line.insert(line.begin(), '\n');
-  if (auto written = platform::append_to_file(file_, line); !written) return fail(errors::io(written.error()));
+  if (ends_inside_a_line(files_, file_)) line.insert(line.begin(), '\n');
+  if (auto written = files_.append_to_file(file_, line); !written) return fail(errors::io(written.error()));
   return entry;
 }
 
 std::vector<Entry> Journal::read(std::uint64_t limit) const {
   std::scoped_lock lock(mutex_);
-  auto text = platform::read_whole_file(file_);
+  auto text = files_.read_whole_file(file_);
   if (!text || !platform::is_valid_utf8(*text)) return {};
   std::vector<Entry> entries;
   for (std::string_view line : split_lines(*text)) {

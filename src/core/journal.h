@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -33,13 +34,14 @@ nlohmann::ordered_json entry_to_json(const Entry& entry);
 
 class Journal {
  public:
-  explicit Journal(std::filesystem::path file);
+  Journal(platform::FileSystem& files, std::filesystem::path file);
   const std::filesystem::path& file() const { return file_; }
   Result<Entry> append(Entry entry);
   // Newest first, at most limit entries; never fails.
   std::vector<Entry> read(std::uint64_t limit) const;
 
  private:
+  platform::FileSystem& files_;
   std::filesystem::path file_;
   mutable std::mutex mutex_;
 };

@@ -165,6 +165,7 @@ TEST(ErrorStatus, MapsEveryCodeToItsStatus) {
       {"ORIGIN", 403},            {"WRONG_CODE", 403},      {"NO_ORIGINAL", 404},       {"ARCHIVE_MISSING", 404},
       {"ORIGINAL_MISSING", 404},  {"NO_SUCH_CONTAINER", 404}, {"NO_GAME", 409},         {"TOO_LONG", 413},
       {"ORIGINAL_TAMPERED", 500}, {"VERIFY_FAILED", 500},   {"IO", 500},                {"SOMETHING_NEW", 500},
+      {"ARCHIVE_REPLACED", 409},  {"PARTLY_WRITTEN", 500},
   };
   for (const auto& [code, status] : cases) EXPECT_EQ(http_status_for(code), status) << code;
 }

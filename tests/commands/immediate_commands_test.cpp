@@ -2,6 +2,7 @@
 
 #include "bridge/pairing.h"
 #include "commands_fixture.h"
+#include "support/system_files.h"
 
 namespace klangbro::test {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(ImmediateCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
     state.app->change_settings([](Settings& settings) { settings.language = "en"; });
     ASSERT_TRUE(answer_of("set_language", c.args).is_null()) << c.args;
     EXPECT_EQ(state.app->settings_copy().language, c.stored) << c.args;
-    EXPECT_EQ(load_settings(state.app->settings_path).language, c.stored) << "saved: " << c.args;
+    EXPECT_EQ(load_settings(test::system_files(), state.app->settings_path).language, c.stored) << "saved: " << c.args;
   }
 }
 
@@ -92,7 +93,7 @@ TEST_F(ImmediateCommands, UseFoundFolderClearsTheChosenFolder) {
   state.app->change_settings([&](Settings& settings) { settings.game_folder = game.game.string(); });
   ASSERT_TRUE(answer_of("use_found_folder").is_null());
   EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
-  EXPECT_EQ(load_settings(state.app->settings_path).game_folder, std::nullopt);
+  EXPECT_EQ(load_settings(test::system_files(), state.app->settings_path).game_folder, std::nullopt);
 }
 
 TEST_F(ImmediateCommands, NewCodeIsTheCodeThatPairingThenShows) {
@@ -117,7 +118,7 @@ TEST_F(ImmediateCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
   const auto after = answer_of("pairing");
   EXPECT_EQ(after["pairedSites"], 0);
   EXPECT_EQ(after["code"], before["code"]);
-  EXPECT_TRUE(load_settings(state.app->settings_path).tokens.empty());
+  EXPECT_TRUE(load_settings(test::system_files(), state.app->settings_path).tokens.empty());
 }
 
 }  // namespace
