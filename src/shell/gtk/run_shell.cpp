@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include <string>
 #include <utility>
 
 #include "shell/gtk/page_window.h"
@@ -24,6 +25,12 @@ void post_to_window_thread(std::function<void()> task) {
 }
 
 std::expected<void, std::string> run_shell(const ShellContext& context, ShellHooks hooks) {
+  // Before GTK starts: the window's class (X11) and application id (Wayland) come from these.
+  const std::string application_id(context.window.application_id);
+  if (!application_id.empty()) {
+    g_set_prgname(application_id.c_str());
+    gdk_set_program_class(application_id.c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the window system could not be reached (is a display available?)"));
   }
