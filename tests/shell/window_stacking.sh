@@ -50,11 +50,13 @@ wait_until() {
   done
 }
 
-# How many processes run the executable at this path.
+# How many processes run the executable at this path with this session's home (other tests may run the same
+# executable at the same time).
 programs_running() {
   local count=0 process
   for process in /proc/[0-9]*; do
-    [ "$(readlink "$process/exe" 2>/dev/null)" = "$1" ] && count=$((count + 1))
+    [ "$(readlink "$process/exe" 2>/dev/null)" = "$1" ] || continue
+    grep -qzxF "HOME=$HOME" "$process/environ" 2>/dev/null && count=$((count + 1))
   done
   echo "$count"
 }
