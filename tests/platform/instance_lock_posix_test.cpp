@@ -111,15 +111,16 @@ TEST(InstanceLockPosix, ARequestFromAnotherUserIsNotAnswered) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) ::_exit(11);
+    // The holder may hang up before the request is even sent: that is a refusal too.
     const char request[] = "raise \n";
-    if (::send(fd, request, sizeof(request) - 1, MSG_NOSIGNAL) < 0) ::_exit(12);
+    if (::send(fd, request, sizeof(request) - 1, MSG_NOSIGNAL) < 0) ::_exit(0);
     char answer[8];
-    ::_exit(::recv(fd, answer, sizeof(answer), 0) == 0 ? 0 : 13);
+    ::_exit(::recv(fd, answer, sizeof(answer), 0) > 0 ? 13 : 0);
   }
   int status = 0;
   ::waitpid(stranger, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10/11/12: could not try; 13: the stranger got an answer";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10/11: could not try; 13: the stranger got an answer";
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(raised);
 }
