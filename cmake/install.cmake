@@ -46,7 +46,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Klangbro <companion@klangbro.se>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://klangbro.se/sv/sounds/program)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -54,9 +54,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "changes the sounds of GTA V together with the Klangbro site
-Klangbro for your computer works beside the sound editor on klangbro.se. It finds
-the game folder, looks through the game's two sound archives for the sound
-containers stored in plain, and lets the paired site read a container and write
-a replacement in place, never longer than the old one. It keeps an original copy
-and dated backups, restores the original and proves it by its SHA-256 hash.")
+Klangbro for your computer works beside the sound editor on klangbro.se.
+It finds the game folder, looks through the game's two sound archives for
+the sound containers stored in plain, and lets the paired site read a
+container and write a replacement in place, never longer than the old one.
+It keeps an original copy and dated backups, restores the original and
+proves it by its SHA-256 hash.")
 include(CPack)

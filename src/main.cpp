@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
   auto locks = shell::take_program_locks(std::array{folders->data_dir, folders->local_data_dir},
                                          platform::desktop_activation_token());
   if (!locks) {
-    print_error(locks.error());
-    return 1;
+    print_error(locks.error().message);
+    return locks.error().handed_over ? 0 : 1;
   }
 
   std::optional<shell::ShellContext> context;

@@ -23,10 +23,17 @@ class ProgramLocks {
   std::vector<platform::InstanceLock> locks_;
 };
 
+// Why the program does not start, as a line for standard error. handed_over: another program runs and has
+// brought its window to the front, so what the user asked for is done.
+struct StartRefusal {
+  std::string message;
+  bool handed_over = false;
+};
+
 // Locks every folder, in order. When another program holds one of them, asks it to bring its window to the
-// front (handing on activation_token) and fails with the line for standard error; nothing has been written
-// then. A folder that cannot be locked fails too: two programs writing one folder could lose records.
-std::expected<ProgramLocks, std::string> take_program_locks(std::span<const std::filesystem::path> folders,
-                                                            std::string_view activation_token);
+// front (handing on activation_token) and refuses; nothing has been written then. A folder that cannot be
+// locked is refused too: two programs writing one folder could lose records.
+std::expected<ProgramLocks, StartRefusal> take_program_locks(std::span<const std::filesystem::path> folders,
+                                                             std::string_view activation_token);
 
 }  // namespace klangbro::shell

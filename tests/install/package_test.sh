@@ -59,7 +59,7 @@ echo "Depends: $depends"
 for library in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libssl3; do
   echo "$depends" | grep -q "\b$library\b" || fail "the package does not depend on $library"
 done
-lintian --fail-on error --no-tag-display-limit "$deb" | tee "$work/lintian.log" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$work/lintian.log" || fail "lintian reports errors"
 
 echo "== 3. dpkg into a scratch root"
 root="$work/root"
@@ -74,7 +74,7 @@ icon="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app.desktop")"
 
 echo "== 4. the installed program"
 exe="$root/usr/bin/klangbro-companion"
-export XDG_DATA_DIRS="$root/usr/share" PATH="$root/usr/bin:$PATH"
+export XDG_DATA_DIRS="$root/usr/share:/usr/local/share:/usr/share" PATH="$root/usr/bin:$PATH"
 # What the desktop's trigger does on a real system: the scheme handler becomes known.
 update-desktop-database "$root/usr/share/applications"
 grep -q "x-scheme-handler/klangbro-companion=$app.desktop" "$root/usr/share/applications/mimeinfo.cache" ||

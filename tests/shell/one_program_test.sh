@@ -64,7 +64,7 @@ for link in "" klangbro-companion:open; do
   cover_window
   window_above_cover && fail "the cover did not cover the window"
   second_start ${link:+"$link"}
-  [ "$second_status" = 1 ] || fail "a second start ended with status $second_status"
+  [ "$second_status" = 0 ] || fail "a second start ended with status $second_status"
   expected="the program already runs for the data folder $data_dir: its window was brought to the front"
   [ "$second_stderr" = "$expected" ] || fail "a second start said: $second_stderr"
   wait_until 10 window_above_cover || fail "the window was not brought to the front (${link:-plain start})"
