@@ -90,7 +90,8 @@ echo "window class: $wm_class"
 cover_window
 xdg-open klangbro-companion:open >"$work/xdg-open.log" 2>&1 || fail "xdg-open: $(cat "$work/xdg-open.log")"
 wait_until 15 window_above_cover || fail "opening klangbro-companion:open did not bring the window to the front"
-wait_until 10 test "$(programs_running "$exe")" = 1 || fail "$(programs_running "$exe") programs run after the link"
+one_program_runs() { [ "$(programs_running "$exe")" = 1 ]; }
+wait_until 10 one_program_runs || fail "$(programs_running "$exe") programs run after the link"
 companion_running || fail "the program ended when the link was opened"
 uncover
 
