@@ -1,12 +1,16 @@
-// The program's entry: builds the window's context, opens the window, and in the window's setup step
+// The program's entry: checks the command line, locks the data folders (a second start hands over to the
+// running program and ends), builds the window's context, opens the window, and in the window's setup step
 // builds the shared state and starts the local bridge. Runs until the window is closed; writes nothing at
 // exit.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bridge/bridge_state.h"
 #include "bridge/runtime.h"
@@ -16,8 +20,11 @@
 #include "core/app_state.h"
 #include "core/game_folder.h"
 #include "core/settings.h"
+#include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "platform/thread.h"
+#include "shell/launch_request.h"
+#include "shell/one_program.h"
 #include "shell/resources.h"
 #include "shell/shell.h"
 
@@ -51,26 +58,40 @@ std::expected<std::filesystem::path, std::string> known_folder(platform::SysResu
   return *folder / APP_IDENTIFIER;
 }
 
+std::expected<AppPaths, std::string> resolve_folders() {
+  const auto data_dir = known_folder(platform::roaming_app_data_folder(), "roaming application-data");
+  if (!data_dir) return std::unexpected(data_dir.error());
+  const auto local_data_dir = known_folder(platform::local_app_data_folder(), "local application-data");
+  if (!local_data_dir) return std::unexpected(local_data_dir.error());
+  return AppPaths{*data_dir, *local_data_dir};
+}
+
 class Program {
  public:
+  Program(AppPaths folders, shell::ProgramLocks locks) : folders_(std::move(folders)), locks_(std::move(locks)) {}
+
   std::expected<void, std::string> run(const shell::ShellContext& context) {
-    return shell::run_shell(context, {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
-                                        return on_command(name, args, std::move(answer));
-                                      },
-                                      [this](shell::WindowShell& window) { return setup(window); }});
+    // A later start's request waits in the window's queue until the window is there.
+    locks_.listen_for_raise([this](const std::string& token) {
+      shell::post_to_window_thread([this, token] {
+        if (window_) window_->bring_to_front(token);
+      });
+    });
+    auto ran = shell::run_shell(context, {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
+                                            return on_command(name, args, std::move(answer));
+                                          },
+                                          [this](shell::WindowShell& window) { return setup(window); }});
+    window_ = nullptr;
+    return ran;
   }
 
  private:
   std::expected<void, std::string> setup(shell::WindowShell& window) {
-    const auto data_dir = known_folder(platform::roaming_app_data_folder(), "roaming application-data");
-    if (!data_dir) return std::unexpected(data_dir.error());
-    const auto local_data_dir = known_folder(platform::local_app_data_folder(), "local application-data");
-    if (!local_data_dir) return std::unexpected(local_data_dir.error());
-
+    window_ = &window;
     auto files = std::make_shared<platform::SystemFileSystem>();
-    Settings settings = load_settings(*files, *data_dir / "settings.json");
-    auto app = std::make_shared<AppState>(std::string(APP_VERSION), AppPaths{*data_dir, *local_data_dir},
-                                          std::move(settings), system_search_sources(), files);
+    Settings settings = load_settings(*files, folders_.data_dir / "settings.json");
+    auto app = std::make_shared<AppState>(std::string(APP_VERSION), folders_, std::move(settings),
+                                          system_search_sources(), files);
     auto bridge = std::make_shared<BridgeState>(app);
     shared_ = SharedState{app, bridge};
     dispatcher_.emplace(command_host(window));
@@ -97,16 +118,36 @@ class Program {
     });
   }
 
-  Runtime runtime_{IO_THREADS, BLOCKING_THREADS};  // last to go: running file work finishes first
+  AppPaths folders_;
+  Runtime runtime_{IO_THREADS, BLOCKING_THREADS};  // running file work finishes before the locks go
   std::optional<SharedState> shared_;
   std::optional<CommandDispatcher> dispatcher_;
+  shell::WindowShell* window_ = nullptr;
+  shell::ProgramLocks locks_;  // first to go: no raise request arrives for a window that has gone
 };
 
 }  // namespace
 }  // namespace klangbro
 
-int main() {
+int main(int argc, char** argv) {
   using namespace klangbro;
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const auto launch = shell::check_launch_arguments(arguments); !launch) {
+    print_error(launch.error());
+    return 2;
+  }
+  const auto folders = resolve_folders();
+  if (!folders) {
+    print_error("the program could not start: " + folders.error());
+    return 1;
+  }
+  auto locks = shell::take_program_locks(std::array{folders->data_dir, folders->local_data_dir},
+                                         platform::desktop_activation_token());
+  if (!locks) {
+    print_error(locks.error().message);
+    return locks.error().handed_over ? 0 : 1;
+  }
+
   std::optional<shell::ShellContext> context;
   const auto built = platform::run_on_thread_with_stack(CONTEXT_STACK_BYTES, [&context] {
     context = shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons()};
@@ -115,7 +156,7 @@ int main() {
     print_error("unable to create thread with 8MiB stack");
     return 1;
   }
-  Program program;
+  Program program(*folders, std::move(*locks));
   if (const auto ran = program.run(*context); !ran) {
     print_error("the program could not start: " + ran.error());
     return 1;

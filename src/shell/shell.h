@@ -26,6 +26,11 @@ class WindowShell {
   // when given) without blocking the window; done receives the folder, or nothing when the user cancels.
   virtual void choose_folder(std::optional<std::filesystem::path> start,
                              std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+  // Window thread only. Brings the window to the front as a later start of the program asks: shown if it was
+  // minimized, above the other windows and with the focus, as far as the window system allows. The
+  // activation token is the desktop's proof that the user asked for it (empty when there is none; Windows
+  // passes the right to take the foreground on with the request instead).
+  virtual void bring_to_front(std::string_view activation_token) = 0;
 };
 
 // Everything the shell needs before the window opens.

@@ -13,6 +13,9 @@ struct Rgb {
 
 struct WindowConfig {
   std::string_view label;
+  // The desktop's name for the program: the window's class and application id, which the installed menu
+  // entry (named after it) matches, so that the dock shows the program's icon.
+  std::string_view application_id;
   std::string_view title;   // until the page sets its own
   std::string_view page;    // the built-in page file opened first
   int width = 0;            // inner size in logical pixels
@@ -36,6 +39,7 @@ inline constexpr std::string_view PAGE_CONTENT_SECURITY_POLICY =
 
 inline constexpr WindowConfig MAIN_WINDOW{
     .label = "main",
+    .application_id = "com.klangbro.companion",
     .title = "Klangbro",
     .page = "index.html",
     .width = 1040,

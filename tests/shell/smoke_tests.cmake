@@ -13,9 +13,11 @@ target_link_libraries(window_check PRIVATE klangbro_shell PkgConfig::SHELL_TOOLK
 pkg_check_modules(X11_CLIENT IMPORTED_TARGET x11)
 
 if(TARGET klangbro-companion)
-  # Without a display the program ends at once with its start-up failure, before it touches any file.
+  # Without a display the program ends at once with its start-up failure, before it reads or writes any
+  # settings (it has only locked its data folders, here in a home of the test's own).
   add_test(NAME shell.no_display
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=GDK_BACKEND
+            --unset=XDG_CONFIG_HOME --unset=XDG_DATA_HOME HOME=${CMAKE_CURRENT_BINARY_DIR}/no_display_home
             $<TARGET_FILE:klangbro-companion>)
   set_tests_properties(shell.no_display PROPERTIES LABELS "shell" TIMEOUT 60
     PASS_REGULAR_EXPRESSION "^the program could not start: the window system could not be reached")
@@ -30,6 +32,12 @@ endif()
 add_test(NAME shell.window_check
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/run_in_xvfb.sh $<TARGET_FILE:window_check>)
 set_tests_properties(shell.window_check PROPERTIES LABELS "shell;xvfb" TIMEOUT 180)
+
+if(TARGET klangbro-companion)
+  add_test(NAME shell.one_program
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/one_program_test.sh $<TARGET_FILE:klangbro-companion>)
+  set_tests_properties(shell.one_program PROPERTIES LABELS "shell;xvfb" TIMEOUT 300)
+endif()
 
 if(TARGET klangbro-companion AND X11_CLIENT_FOUND)
   # Closes the window as a window manager would, for the smoke test's check that closing ends the program.

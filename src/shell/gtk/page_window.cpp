@@ -81,4 +81,11 @@ void PageWindow::choose_folder(std::optional<std::filesystem::path> start,
   show_folder_picker(start, std::move(done));
 }
 
+void PageWindow::bring_to_front(std::string_view activation_token) {
+  if (!window_) return;
+  // With the token the window system sees the user's own request, not a program stealing the focus.
+  if (!activation_token.empty()) gtk_window_set_startup_id(window_, std::string(activation_token).c_str());
+  gtk_window_present(window_);
+}
+
 }  // namespace klangbro::shell::gtk

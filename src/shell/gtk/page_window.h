@@ -20,6 +20,7 @@ class PageWindow final : public WindowShell {
   void set_title(std::string_view title) override;
   void choose_folder(std::optional<std::filesystem::path> start,
                      std::function<void(std::optional<std::filesystem::path>)> done) override;
+  void bring_to_front(std::string_view activation_token) override;
 
  private:
   WebKitWebView* create_view();

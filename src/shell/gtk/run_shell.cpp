@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include <string>
 #include <utility>
 
 #include "shell/gtk/page_window.h"
@@ -24,9 +25,14 @@ void post_to_window_thread(std::function<void()> task) {
 }
 
 std::expected<void, std::string> run_shell(const ShellContext& context, ShellHooks hooks) {
+  // The window's class (X11) and application id (Wayland) come from the program's name, given before GTK
+  // starts; GTK makes a class of its own from it (capitalised) at start, so the class is set again after.
+  const std::string application_id(context.window.application_id);
+  if (!application_id.empty()) g_set_prgname(application_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the window system could not be reached (is a display available?)"));
   }
+  if (!application_id.empty()) gdk_set_program_class(application_id.c_str());
   gtk::PageWindow window(context, std::move(hooks.on_command));
   if (hooks.setup) {
     // Page messages are only handled inside the run loop, so no command can arrive before this returns.
