@@ -71,8 +71,9 @@ Result<std::vector<std::filesystem::path>> backups_by_name(platform::FileSystem&
   return found;
 }
 
-// Copies left under a temporary name by a backup that was cut off (a crash, a power cut). Only one program
-// writes at a time, so none of them is still being made.
+// Copies left under a temporary name by a backup that was cut off (a crash, a power cut). Backups are made
+// under the archive lock, so none of this program's is still being made; one that a second copy of the program
+// were making would lose its temporary file and fail, leaving nothing behind.
 void remove_unfinished_backups(platform::FileSystem& files, const std::filesystem::path& folder,
                                std::string_view archive_file) {
   auto entries = files.list_directory(folder);

@@ -81,6 +81,20 @@ TEST(MoveReplace, ReplacesTheTargetInOneStep) {
   EXPECT_FALSE(move_replace(folder / "absent", folder / "old").has_value());
 }
 
+TEST(MoveNoReplace, MovesToAFreeNameAndNeverOverAnotherFile) {
+  test::ScratchFolder folder;
+  put_file(folder / "new", "new");
+  put_file(folder / "taken", "taken");
+  const auto refused = move_no_replace(folder / "new", folder / "taken");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), std::errc::file_exists);
+  EXPECT_EQ(test::file_bytes(folder / "taken"), "taken");
+  EXPECT_EQ(test::file_bytes(folder / "new"), "new");
+  ASSERT_TRUE(move_no_replace(folder / "new", folder / "free").has_value());
+  EXPECT_EQ(test::file_bytes(folder / "free"), "new");
+  EXPECT_FALSE(fs::exists(folder / "new"));
+}
+
 TEST(FileStamp, GivesSizeAndModificationTimeInNanoseconds) {
   test::ScratchFolder folder;
   put_file(folder / "f", "12345");
