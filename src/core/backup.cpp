@@ -150,15 +150,35 @@ Result<void> keep_newest_backups(const std::filesystem::path& folder, const std:
 
 // --- archive state ---
 
-std::optional<std::string> archive_hash(BackupStore& store, const std::filesystem::path& archive) {
-  auto stamp = platform::file_stamp(archive);
-  if (!stamp) return std::nullopt;
-  const std::string key = path_text(archive);
-  if (auto cached = store.cached_hash(key, stamp->size, stamp->modified_ns)) return cached;
+ArchiveVersion version_of(const platform::FileStamp& stamp) { return {stamp.size, stamp.modified_ns}; }
+
+// Hashes the archive and remembers the hash for its version, unless the file changed while it was read.
+std::optional<std::string> hash_and_remember(ArchiveCache& cache, const std::filesystem::path& archive,
+                                             const std::string& key, const ArchiveVersion& version) {
+  const ArchiveCache::Epoch epoch = cache.epoch();
   auto sha256 = platform::sha256_file_hex(archive);
   if (!sha256) return std::nullopt;
-  store.store_hash(key, stamp->size, stamp->modified_ns, *sha256);
-  return *sha256;
+  if (auto after = platform::file_stamp(archive); after && version_of(*after) == version) {
+    cache.store_hash(epoch, key, version, *sha256);
+  }
+  return std::move(*sha256);
+}
+
+// Whether the archive hashes as the record: from what is known of this version, else by hashing it.
+ArchiveState state_against(BackupStore& store, const std::filesystem::path& archive, const OriginalRecord& record) {
+  auto stamp = platform::file_stamp(archive);
+  if (!stamp) return ArchiveState::Changed;
+  ArchiveCache& cache = store.archives();
+  const std::string key = path_text(archive);
+  const ArchiveVersion version = version_of(*stamp);
+  std::optional<std::string> sha256 = cache.hash(key, version);
+  if (!sha256) {
+    if (auto verdict = cache.verdict(key, version); verdict && verdict->record_sha256 == record.sha256) {
+      return verdict->matches ? ArchiveState::Original : ArchiveState::Changed;
+    }
+    sha256 = hash_and_remember(cache, archive, key, version);
+  }
+  return sha256 && *sha256 == record.sha256 ? ArchiveState::Original : ArchiveState::Changed;
 }
 
 }  // namespace
@@ -273,8 +293,24 @@ ArchiveState archive_state(BackupStore& store, const std::filesystem::path& arch
   if (!platform::is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(store.folder(), archive);
   if (!record) return ArchiveState::Untouched;
-  const auto sha256 = archive_hash(store, archive);
-  return sha256 && *sha256 == record->sha256 ? ArchiveState::Original : ArchiveState::Changed;
+  return state_against(store, archive, *record);
+}
+
+void remember_state(BackupStore& store, const std::filesystem::path& archive, const OriginalRecord& record,
+                    ArchiveState state) {
+  if (state != ArchiveState::Original && state != ArchiveState::Changed) return;
+  auto stamp = platform::file_stamp(archive);
+  if (!stamp) return;
+  ArchiveCache& cache = store.archives();
+  cache.store_verdict(cache.epoch(), path_text(archive), version_of(*stamp),
+                      OriginalVerdict{record.sha256, state == ArchiveState::Original});
+}
+
+void remember_hash(BackupStore& store, const std::filesystem::path& archive, std::string sha256) {
+  auto stamp = platform::file_stamp(archive);
+  if (!stamp) return;
+  ArchiveCache& cache = store.archives();
+  cache.store_hash(cache.epoch(), path_text(archive), version_of(*stamp), std::move(sha256));
 }
 
 }  // namespace klangbro

@@ -58,6 +58,13 @@ Result<std::filesystem::path> make_dated_backup(const std::filesystem::path& bac
 std::vector<std::string> list_dated_backups(const std::filesystem::path& backups_folder,
                                             std::string_view archive_file_name);
 
+// Hashes the archive only when nothing is known yet about its present version.
 ArchiveState archive_state(BackupStore& store, const std::filesystem::path& archive);
+// Remembers, for the archive's present version, the state a write decided against the record (original or
+// changed), so that the next state needs no hash; called while the archive lock is held.
+void remember_state(BackupStore& store, const std::filesystem::path& archive, const OriginalRecord& record,
+                    ArchiveState state);
+// Remembers the hash just verified for the archive's present version (after a restore).
+void remember_hash(BackupStore& store, const std::filesystem::path& archive, std::string sha256);
 
 }  // namespace klangbro

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/archive_index.h"
 #include "core/awc.h"
 #include "core/backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/names.h"
 #include "core/scan.h"
+#include "core/write_checks.h"
 #include "platform/files.h"
 
 namespace klangbro {
@@ -18,11 +20,6 @@ namespace klangbro {
 namespace {
 
 constexpr std::size_t ZERO_PIECE = 65'536;
-
-struct Slot {
-  OpenContainer container;
-  std::vector<OpenContainer> all;  // every open container, for naming
-};
 
 struct WrittenSlot {
   std::uint64_t index = 0;
@@ -37,28 +34,11 @@ struct Original {
   bool taken_now = false;
 };
 
-// How much of the archive a check scans: all of it when the containers are to be named, or only up to the
-// container asked for, which is all that its index, offset and length depend on.
-enum class ScanReach { Whole, UpToIndex };
-
-// Checks the replacement against a fresh scan of the archive: an AWC container whose tables match its
-// length, an index that names an open container, and no more bytes than the old container holds.
-Result<Slot> checked_slot(const std::filesystem::path& archive, std::uint64_t index,
-                          std::span<const std::byte> replacement, ScanReach reach) {
-  if (auto checked = check_replacement(replacement); !checked) return fail(checked.error());
-  auto scan = reach == ScanReach::Whole ? scan_archive_file(archive) : scan_archive_file_up_to(archive, index);
-  if (!scan) return fail(scan.error());
-  if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
-  const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];
-  if (replacement.size() > container.length) return fail(errors::too_long(replacement.size(), container.length));
-  return Slot{container, std::move(scan->containers)};
-}
-
 Result<std::optional<std::string>> container_file_name(Archive archive, const std::filesystem::path& file,
-                                                       const Slot& slot) {
+                                                       const CheckedSlot& slot) {
   auto stamp = platform::file_stamp(file);
   if (!stamp) return fail(errors::io(stamp.error()));
-  const std::vector<ContainerName> names = name_containers(archive, slot.all, stamp->size);
+  const std::vector<ContainerName> names = name_containers(archive, slot.scan->containers, stamp->size);
   const auto index = static_cast<std::size_t>(slot.container.index);
   if (index >= names.size() || names[index].known == nullptr) return std::optional<std::string>();
   return std::optional<std::string>(std::string(names[index].known->file));
@@ -98,19 +78,23 @@ Result<void> write_zeros(const platform::File& file, std::uint64_t offset, std::
 }
 
 // Writes the replacement over the old container and zero-fills the rest of its length; the archive is
-// opened without creating or truncating it, so its size never changes.
-Result<WrittenSlot> write_in_place(const std::filesystem::path& archive, std::uint64_t index,
-                                   std::span<const std::byte> replacement) {
-  auto slot = checked_slot(archive, index, replacement, ScanReach::UpToIndex);
+// opened without creating or truncating it, so its size never changes. Keeps the archive's scan in step.
+Result<WrittenSlot> write_in_place(AppState& app, const std::filesystem::path& archive, std::uint64_t index,
+                                   std::span<const std::byte> replacement, const CheckedSlot& first) {
+  auto slot = last_check(archive, index, replacement, first);
   if (!slot) return fail(slot.error());
   auto file = platform::File::open_read_write(archive);
   if (!file) return fail(errors::io(file.error()));
   const std::uint64_t offset = slot->container.offset;
   const std::uint64_t old_length = slot->container.length;
+  ArchiveCache& cache = app.backups.archives();
+  cache.forget_scan(platform::path_text(archive));
   const std::uint64_t zeroed = old_length - replacement.size();
   if (auto written = file->write_at(offset, replacement); !written) return fail(errors::io(written.error()));
   if (auto filled = write_zeros(*file, offset + replacement.size(), zeroed); !filled) return fail(filled.error());
   if (auto synced = file->sync(); !synced) return fail(errors::io(synced.error()));
+  // A scan that was not of the version just written over is not brought up to date; the next use scans anew.
+  if (slot->as_indexed) (void)index_after_write(cache, archive, *first.scan, offset, offset + old_length);
   return WrittenSlot{index, offset, replacement.size(), old_length, zeroed};
 }
 
@@ -136,13 +120,15 @@ std::optional<bool> original_holds_written_bytes(const std::filesystem::path& co
 // The archive's state after a write, decided as Archive state decides it, with one shortcut: when the
 // written range differs from the same range of the original copy (the file its recorded hash was taken
 // from), the archive cannot hash as the original, so it is changed without hashing the whole archive
-// again. Only when the range matches is the whole archive hashed.
+// again. Only when the range matches is the whole archive hashed. The decision is remembered for the
+// archive as it now is, so that the next status does not hash it either.
 ArchiveState state_after_write(AppState& app, const std::filesystem::path& archive, const WrittenSlot& slot,
                                std::span<const std::byte> replacement) {
   if (!platform::is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(app.backups.folder(), archive);
   if (!record) return ArchiveState::Untouched;
   if (original_holds_written_bytes(path_from_text(record->path), slot, replacement) == false) {
+    remember_state(app.backups, archive, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }
   return archive_state(app.backups, archive);
@@ -170,7 +156,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   std::scoped_lock lock(app.archive_lock);
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto slot = checked_slot(*file, index, replacement, ScanReach::Whole);
+  auto slot = first_check(app.backups.archives(), *file, index, replacement);
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(archive, *file, *slot);
   if (!known_file) return fail(known_file.error());
@@ -178,7 +164,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   if (!original) return fail(original.error());
   auto backup = make_dated_backup(app.backups.folder(), *file);
   if (!backup) return fail(backup.error());
-  auto written = write_in_place(*file, index, replacement);
+  auto written = write_in_place(app, *file, index, replacement, *slot);
   if (!written) return fail(written.error());
 
   const std::string archive_name(archive_file_name(archive));

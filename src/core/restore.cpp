@@ -50,8 +50,10 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::strin
   if (!copy) return fail(copy.error());
   auto sha256 = copy_back(*copy, *file, *record);
   if (!sha256) return fail(sha256.error());
-  // Hashes computed before the restore may match the restored file's size and time by chance.
+  // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
+  // verified is the one thing known of the archive as it now is.
   app.backups.clear_hash_cache();
+  remember_hash(app.backups, *file, *sha256);
 
   const std::string archive_name(archive_file_name(archive));
   const auto record_now = find_record(app.backups.folder(), *file);
