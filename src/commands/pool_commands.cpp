@@ -1,14 +1,16 @@
-// The window commands that run to completion on the window thread.
+// The window commands that are one piece of work on the pool.
 #include <optional>
 #include <string>
 
 #include "bridge/pairing.h"
 #include "commands/command_call.h"
 #include "commands/path_argument.h"
+#include "core/archive.h"
 #include "core/backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/reports.h"
+#include "core/restore.h"
 
 namespace klangbro {
 
@@ -16,9 +18,9 @@ namespace {
 
 inline constexpr std::uint64_t DEFAULT_JOURNAL_LIMIT = 50;
 
-// Answers null, or the failure of the operation.
-void answer_done(CommandCall& call, const Result<void>& done) {
-  call.answer(done ? CommandOutcome::null_answer() : CommandOutcome::failure(done.error()));
+// Null, or the failure of the operation.
+CommandOutcome done_or_failure(const Result<void>& done) {
+  return done ? CommandOutcome::null_answer() : CommandOutcome::failure(done.error());
 }
 
 // The language the window asked for, when it is one the page knows; anything else clears the choice.
@@ -27,48 +29,78 @@ std::optional<std::string> known_language(const std::optional<std::string>& aske
   return std::nullopt;
 }
 
+CommandOutcome restore_named_archive(AppState& app, const std::string& received) {
+  const std::optional<Archive> archive = parse_archive(received);
+  if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
+  auto restored = restore_archive(app, *archive, ACTOR_APP);
+  if (!restored) return CommandOutcome::failure(restored.error());
+  return CommandOutcome::answer(restore_report_to_json(*restored));
+}
+
 }  // namespace
 
-void status_command(CommandCall& call) {
-  call.answer(CommandOutcome::answer(status_to_json(build_status(*call.state.app))));
+DecodedCall status_command(const CommandCall& call) {
+  return [app = call.state.app] { return CommandOutcome::answer(status_to_json(build_status(*app))); };
 }
 
-void journal_command(CommandCall& call) {
+DecodedCall listings_command(const CommandCall& call) {
+  return [app = call.state.app] {
+    auto all = listings(*app);
+    if (!all) return CommandOutcome::failure(all.error());
+    return CommandOutcome::answer(listings_to_json(*all));
+  };
+}
+
+DecodedCall journal_command(const CommandCall& call) {
   const auto limit = call.args.optional_unsigned("limit");
-  if (!limit) return call.answer(CommandOutcome::refusal(limit.error()));
-  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-  for (const Entry& entry : call.state.app->journal.read(limit->value_or(DEFAULT_JOURNAL_LIMIT))) {
-    entries.push_back(entry_to_json(entry));
-  }
-  call.answer(CommandOutcome::answer(entries));
+  if (!limit) return std::unexpected(limit.error());
+  return [app = call.state.app, limit = limit->value_or(DEFAULT_JOURNAL_LIMIT)] {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const Entry& entry : app->journal.read(limit)) entries.push_back(entry_to_json(entry));
+    return CommandOutcome::answer(entries);
+  };
 }
 
-void reveal_command(CommandCall& call) {
+DecodedCall restore_command(const CommandCall& call) {
+  const auto text = call.args.required_text("archive");
+  if (!text) return std::unexpected(text.error());
+  return [app = call.state.app, received = *text] { return restore_named_archive(*app, received); };
+}
+
+DecodedCall reveal_command(const CommandCall& call) {
   const auto text = call.args.required_text("path");
-  if (!text) return call.answer(CommandOutcome::refusal(text.error()));
-  const auto started = call.host->open_file_manager(folder_to_reveal(path_from_text(*text)));
-  if (!started) return call.answer(CommandOutcome::failure(errors::io(started.error())));
-  call.answer(CommandOutcome::null_answer());
+  if (!text) return std::unexpected(text.error());
+  return [host = call.host, target = path_from_text(*text)] {
+    const std::filesystem::path folder = folder_to_reveal(target);
+    const auto started = host->open_file_manager(folder);
+    if (!started) return CommandOutcome::failure(errors::io_at("starting the file manager on", folder, started.error()));
+    return CommandOutcome::null_answer();
+  };
 }
 
-void set_language_command(CommandCall& call) {
+DecodedCall set_language_command(const CommandCall& call) {
   const auto asked = call.args.optional_text("language");
-  if (!asked) return call.answer(CommandOutcome::refusal(asked.error()));
-  const std::optional<std::string> language = known_language(*asked);
-  call.state.app->change_settings([&](Settings& settings) { settings.language = language; });
-  answer_done(call, call.state.app->save_settings());
+  if (!asked) return std::unexpected(asked.error());
+  return [app = call.state.app, language = known_language(*asked)] {
+    app->change_settings([&](Settings& settings) { settings.language = language; });
+    return done_or_failure(app->save_settings());
+  };
 }
 
-void use_found_folder_command(CommandCall& call) { answer_done(call, set_game_folder(*call.state.app, std::nullopt)); }
-
-void pairing_command(CommandCall& call) {
-  call.answer(CommandOutcome::answer(pairing_info_to_json(pairing_info(*call.state.bridge))));
+DecodedCall use_found_folder_command(const CommandCall& call) {
+  return [app = call.state.app] { return done_or_failure(set_game_folder(*app, std::nullopt)); };
 }
 
-void new_code_command(CommandCall& call) {
-  call.answer(CommandOutcome::answer(renew_pairing_code(*call.state.bridge)));
+DecodedCall pairing_command(const CommandCall& call) {
+  return [bridge = call.state.bridge] { return CommandOutcome::answer(pairing_info_to_json(pairing_info(*bridge))); };
 }
 
-void forget_pairings_command(CommandCall& call) { answer_done(call, forget_pairings(*call.state.bridge)); }
+DecodedCall new_code_command(const CommandCall& call) {
+  return [bridge = call.state.bridge] { return CommandOutcome::answer(renew_pairing_code(*bridge)); };
+}
+
+DecodedCall forget_pairings_command(const CommandCall& call) {
+  return [bridge = call.state.bridge] { return done_or_failure(forget_pairings(*bridge)); };
+}
 
 }  // namespace klangbro
