@@ -31,6 +31,7 @@
 #include "core/container_read.h"
 #include "core/replace.h"
 #include "core/reports.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace {
@@ -65,7 +66,8 @@ std::shared_ptr<AppState> make_app(const fs::path& root, const fs::path& game) {
   };
   sources.extra_steam_roots = [] { return std::vector<fs::path>{}; };
   sources.default_folders = {game};
-  return std::make_shared<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources);
+  return std::make_shared<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources,
+                                    std::make_shared<platform::SystemFileSystem>());
 }
 
 struct Figures {
@@ -141,7 +143,7 @@ double longest_stall(const std::shared_ptr<AppState>& app, Archive archive, cons
       // journal itself; the listings already ran on the pool.
       window.post([&] {
         (void)status_to_json(build_status(*app));
-        (void)Journal(app->journal.file()).read(50);
+        (void)Journal(app->files(), app->journal.file()).read(50);
         dispatcher.dispatch(state, "pairing", "{}", ignore);
         dispatcher.dispatch(state, "listings", "{}", ignore);
       });

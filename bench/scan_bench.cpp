@@ -15,6 +15,7 @@
 
 #include "archive_fixture.h"
 #include "core/scan.h"
+#include "platform/file_system.h"
 #include "platform/system.h"
 
 namespace {
@@ -27,6 +28,9 @@ constexpr int RUNS = 5;
 constexpr double TARGET_SCAN_VS_CAT = 0.7;
 constexpr double TARGET_PEAK_MIB = 64;
 constexpr double TARGET_SHA_VS_OPENSSL = 0.9;
+
+// The benchmark reads files as the program does, through the system's file interface.
+klangbro::platform::SystemFileSystem files;
 
 double seconds_of(const std::function<void()>& run) {
   const auto start = Clock::now();
@@ -76,7 +80,7 @@ long status_kib(const std::string& field) {
 // Runs in a fresh process that does nothing but scan, so that its high-water mark is the scan's.
 int child_scan(const fs::path& archive) {
   const long before = status_kib("VmHWM");
-  const auto scanned = klangbro::scan_archive_file(archive);
+  const auto scanned = klangbro::scan_archive_file(files, archive);
   const long after = status_kib("VmHWM");
   std::printf("%ld %ld %zu\n", before, after, scanned ? scanned->containers.size() : 0);
   return scanned ? 0 : 1;
@@ -106,7 +110,7 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 void bench_scan(const fs::path& archive, double megabytes) {
   std::size_t found = 0;
   const Pair best = best_of_turns(
-      RUNS, [&] { found = klangbro::scan_archive_file(archive).value().containers.size(); },
+      RUNS, [&] { found = klangbro::scan_archive_file(files, archive).value().containers.size(); },
       [&] { shell("cat " + quoted(archive) + " > /dev/null"); });
   const double scan = best.first;
   const double cat = best.second;

@@ -67,9 +67,10 @@ class Program {
     const auto local_data_dir = known_folder(platform::local_app_data_folder(), "local application-data");
     if (!local_data_dir) return std::unexpected(local_data_dir.error());
 
-    Settings settings = load_settings(*data_dir / "settings.json");
+    auto files = std::make_shared<platform::SystemFileSystem>();
+    Settings settings = load_settings(*files, *data_dir / "settings.json");
     auto app = std::make_shared<AppState>(std::string(APP_VERSION), AppPaths{*data_dir, *local_data_dir},
-                                          std::move(settings), system_search_sources());
+                                          std::move(settings), system_search_sources(), files);
     auto bridge = std::make_shared<BridgeState>(app);
     shared_ = SharedState{app, bridge};
     dispatcher_.emplace(command_host(window));

@@ -28,8 +28,8 @@ void announce_port(BridgeState& bridge, std::uint16_t port) {
   app.change_settings([&](Settings& settings) { settings.port = port; });
   // Saved at every start, so that a fallback port becomes the first choice next time.
   (void)app.save_settings();
-  (void)platform::create_directories(app.data_dir);
-  (void)platform::write_whole_file(app.data_dir / BRIDGE_FILE_NAME,
+  (void)app.files().create_directories(app.data_dir);
+  (void)app.files().write_whole_file(app.data_dir / BRIDGE_FILE_NAME,
                                    bridge_file_text(port, app.version, platform::process_id()), false);
 }
 

@@ -19,11 +19,13 @@ unsigned http_status_for(ErrorCode code) {
     case ErrorCode::NoSuchContainer:
       return 404;
     case ErrorCode::NoGame:
+    case ErrorCode::ArchiveReplaced:
       return 409;
     case ErrorCode::TooLong:
       return 413;
     case ErrorCode::OriginalTampered:
     case ErrorCode::VerifyFailed:
+    case ErrorCode::PartlyWritten:
     case ErrorCode::Io:
       return 500;
   }

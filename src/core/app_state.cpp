@@ -2,12 +2,14 @@
 
 namespace klangbro {
 
-AppState::AppState(std::string version_text, AppPaths paths, Settings settings, GameSearchSources sources)
-    : version(std::move(version_text)),
+AppState::AppState(std::string version_text, AppPaths paths, Settings settings, GameSearchSources sources,
+                   std::shared_ptr<platform::FileSystem> files)
+    : file_system(std::move(files)),
+      version(std::move(version_text)),
       data_dir(paths.data_dir),
       settings_path(paths.data_dir / "settings.json"),
       backups(paths.local_data_dir / "backups"),
-      journal(paths.data_dir / "log.jsonl"),
+      journal(*file_system, paths.data_dir / "log.jsonl"),
       search_sources(std::move(sources)),
       settings_(std::move(settings)) {}
 
@@ -18,7 +20,7 @@ Settings AppState::settings_copy() const {
 
 Result<void> AppState::save_settings() {
   std::scoped_lock lock(settings_mutex_);
-  return write_settings_file(settings_path, settings_);
+  return write_settings_file(*file_system, settings_path, settings_);
 }
 
 }  // namespace klangbro

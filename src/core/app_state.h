@@ -10,6 +10,7 @@
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/settings.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -25,8 +26,12 @@ struct AppPaths {
 
 class AppState {
  public:
-  AppState(std::string version, AppPaths paths, Settings settings, GameSearchSources sources);
+  // Every file call of the core goes through `files`: the system's, or a test's double.
+  AppState(std::string version, AppPaths paths, Settings settings, GameSearchSources sources,
+           std::shared_ptr<platform::FileSystem> files);
 
+  const std::shared_ptr<platform::FileSystem> file_system;
+  platform::FileSystem& files() const { return *file_system; }
   const std::string version;
   const std::filesystem::path data_dir;
   const std::filesystem::path settings_path;  // data_dir / "settings.json"

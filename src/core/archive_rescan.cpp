@@ -31,7 +31,7 @@ std::set<std::uint64_t> boundaries_to_try(const ArchiveScan& before, std::uint64
 }
 
 // Tries one boundary as the scan does: the magic, then the header, reading fresh from the file.
-Result<void> try_boundary(const std::filesystem::path& archive, const platform::File& file, std::uint64_t length,
+Result<void> try_boundary(const std::filesystem::path& archive, const platform::FileHandle& file, std::uint64_t length,
                           std::uint64_t offset, Rescan& out) {
   std::optional<std::error_code> failure;
   ScanProbe probe{offset, offset + 4};
@@ -54,16 +54,17 @@ Result<void> try_boundary(const std::filesystem::path& archive, const platform::
 
 }  // namespace
 
-Result<void> index_after_write(ArchiveCache& cache, const std::filesystem::path& archive, const ArchiveScan& before,
-                               std::uint64_t from, std::uint64_t to) {
+Result<void> index_after_write(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,
+                               const ArchiveScan& before, std::uint64_t from, std::uint64_t to) {
   const std::string key = platform::path_text(archive);
   const ArchiveCache::Epoch epoch = cache.epoch();
   cache.forget_scan(key);
-  auto version = archive_version(archive);
+  auto version = archive_version(files, archive);
   if (!version) return fail(version.error());
   if (version->size != before.archive_length) return {};  // changed from outside as well: scanned when next needed
-  auto file = platform::File::open_read(archive);
-  if (!file) return fail(errors::io_at("opening the archive", archive, file.error()));
+  auto opened = files.open_read(archive);
+  if (!opened) return fail(errors::io_at("opening the archive", archive, opened.error()));
+  const platform::FileHandle& file = **opened;
 
   const std::set<std::uint64_t> retried = boundaries_to_try(before, from, to);
   Rescan rescan;
@@ -74,7 +75,7 @@ Result<void> index_after_write(ArchiveCache& cache, const std::filesystem::path&
     if (!retried.contains(probe.offset)) rescan.probes.push_back(probe);
   }
   for (std::uint64_t offset : retried) {
-    if (auto tried = try_boundary(archive, *file, before.archive_length, offset, rescan); !tried) return fail(tried.error());
+    if (auto tried = try_boundary(archive, file, before.archive_length, offset, rescan); !tried) return fail(tried.error());
   }
   std::ranges::sort(rescan.containers, {}, &OpenContainer::offset);
   std::ranges::sort(rescan.probes, {}, &ScanProbe::offset);

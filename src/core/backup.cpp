@@ -1,12 +1,12 @@
 #include "core/backup.h"
 
 #include <algorithm>
-#include <charconv>
-#include <functional>
 #include <string>
 
+#include "core/new_copy.h"
 #include "core/time_format.h"
 #include "core/unicode_text.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -18,7 +18,6 @@ using platform::path_text;
 
 constexpr std::string_view RECORDS_FILE = "originals.json";
 constexpr std::string_view RECORDS_TEMP_FILE = "originals.json.tmp";
-constexpr std::string_view TEMP_SUFFIX = ".tmp";
 
 // --- originals.json ---
 
@@ -45,107 +44,58 @@ std::string serialize_records(const OriginalRecords& records) {
 
 // originals.json is the only record that makes a restore possible, so it is never written in place:
 // the new text goes to a temporary file, reaches the disk, and then replaces the old file in one step.
-Result<void> write_records(const std::filesystem::path& backups_folder, const OriginalRecords& records) {
-  if (auto made = platform::create_directories(backups_folder); !made) return fail(errors::io(made.error()));
-  const auto temp = backups_folder / RECORDS_TEMP_FILE;
-  if (auto written = platform::write_whole_file(temp, serialize_records(records), true); !written) {
-    return fail(errors::io(written.error()));
+Result<void> write_records(platform::FileSystem& files, const std::filesystem::path& backups_folder, const OriginalRecords& records) {
+  if (auto made = files.create_directories(backups_folder); !made) {
+    return fail(errors::io_at("creating the backups folder", backups_folder, made.error()));
   }
-  if (auto moved = platform::move_replace(temp, backups_folder / RECORDS_FILE); !moved) {
-    return fail(errors::io(moved.error()));
+  const auto temp = backups_folder / RECORDS_TEMP_FILE;
+  if (auto written = files.write_whole_file(temp, serialize_records(records), true); !written) {
+    return fail(errors::io_at("writing the records of the original copies to", temp, written.error()));
+  }
+  if (auto moved = files.move_replace(temp, backups_folder / RECORDS_FILE); !moved) {
+    return fail(errors::io_at("putting the new records in place of", backups_folder / RECORDS_FILE, moved.error()));
   }
   return {};
 }
 
 // --- original copies ---
 
-Result<OriginalRecord> record_copy(const std::filesystem::path& copy) {
-  auto sha256 = platform::sha256_file_hex(copy);
-  if (!sha256) return fail(errors::io(sha256.error()));
+Result<OriginalRecord> record_copy(platform::FileSystem& files, const std::filesystem::path& copy) {
+  auto sha256 = files.sha256_file_hex(copy);
+  if (!sha256) return fail(errors::io_at("hashing the original copy", copy, sha256.error()));
   const std::string taken_at = rfc3339_utc(platform::unix_seconds_now());
-  auto stamp = platform::file_stamp(copy);
-  if (!stamp) return fail(errors::io(stamp.error()));
+  auto stamp = files.file_stamp(copy);
+  if (!stamp) return fail(errors::io_at("reading the size of the original copy", copy, stamp.error()));
   return OriginalRecord{path_text(copy), std::move(*sha256), taken_at, stamp->size};
 }
 
-// The copy is made under a temporary name and only moved to its final name once it is complete on
-// disk, so a file under the final name is always a whole copy of the archive.
-Result<void> copy_original(const std::filesystem::path& archive, const std::filesystem::path& copy) {
-  std::filesystem::path temp = copy;
-  temp += TEMP_SUFFIX;
-  if (platform::exists(temp)) {
-    if (auto removed = platform::remove_file(temp); !removed) return fail(errors::io(removed.error()));
+// A copy left under the temporary name by a take that was cut off is incomplete and goes first.
+Result<void> copy_original(platform::FileSystem& files, const std::filesystem::path& archive,
+                           const std::filesystem::path& copy) {
+  const std::filesystem::path temp = temporary_name(copy);
+  if (files.exists(temp)) {
+    if (auto removed = files.remove_file(temp); !removed) {
+      return fail(errors::io_at("removing an unfinished original copy", temp, removed.error()));
+    }
   }
-  if (auto copied = platform::copy_file_new_flushed(archive, temp); !copied) return fail(errors::io(copied.error()));
-  auto source = platform::file_stamp(archive);
-  if (!source) return fail(errors::io(source.error()));
-  auto copied = platform::file_stamp(temp);
-  if (!copied) return fail(errors::io(copied.error()));
-  if (copied->size != source->size) {
-    (void)platform::remove_file(temp);
-    return fail(errors::io_text("the original copy came out " + std::to_string(copied->size) + " bytes long, the archive is " +
-                                std::to_string(source->size)));
-  }
-  if (auto moved = platform::move_replace(temp, copy); !moved) return fail(errors::io(moved.error()));
+  if (auto copied = copy_to_new_name(files, archive, copy); !copied) return fail(copied.error().error);
   return {};
 }
 
-// --- dated backups ---
-
-// The sequence number in a backup name made within the same second: the two digits after "<stamp>-".
-std::optional<unsigned> sequence_in_name(std::string_view name, std::string_view stamp) {
-  if (name.size() < stamp.size() + 3 || !name.starts_with(stamp) || name[stamp.size()] != '-') return std::nullopt;
-  const std::string_view digits = name.substr(stamp.size() + 1, 2);
-  unsigned number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return number;
-}
-
-Result<unsigned> next_sequence(const std::filesystem::path& folder, std::string_view stamp) {
-  auto entries = platform::list_directory(folder);
-  if (!entries) return fail(errors::io(entries.error()));
-  unsigned largest = 0;
-  for (const auto& entry : *entries) {
-    const std::string name = path_text(entry.full_path.filename());
-    if (auto number = sequence_in_name(name, stamp)) largest = std::max(largest, *number);
-  }
-  return largest + 1;
-}
-
-std::string backup_name(std::string_view stamp, unsigned sequence, std::string_view archive_file) {
-  std::string number = std::to_string(sequence);
-  if (number.size() < 2) number.insert(0, 2 - number.size(), '0');
-  std::string name(stamp);
-  name += '-';
-  name += number;
-  name += '-';
-  name += archive_file;
-  return name;
-}
-
-// Regular files of the folder sorted by name; the names sort in the order the backups were made.
-Result<std::vector<std::filesystem::path>> regular_files_by_name(const std::filesystem::path& folder) {
-  auto entries = platform::list_directory(folder);
-  if (!entries) return fail(errors::io(entries.error()));
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : *entries) {
-    if (entry.regular) files.push_back(entry.full_path);
-  }
-  std::ranges::sort(files, [](const auto& a, const auto& b) { return a.filename().native() < b.filename().native(); });
-  return files;
-}
-
-// The backup just made is never among those deleted: after the clock has been set back, older backups carry
-// later stamps and its name sorts first, yet it is the copy the coming write relies on.
-Result<void> keep_newest_backups(const std::filesystem::path& folder, const std::filesystem::path& just_made) {
-  auto files = regular_files_by_name(folder);
-  if (!files) return fail(files.error());
-  const std::size_t others_kept = BACKUPS_KEPT - std::min<std::size_t>(std::erase(*files, just_made), 1);
-  for (std::size_t i = 0; i + others_kept < files->size(); ++i) {
-    if (auto removed = platform::remove_file((*files)[i]); !removed) return fail(errors::io(removed.error()));
-  }
-  return {};
+// An unrecorded copy is taken for the archive's original only when it is as long as the archive: anything
+// else is a piece of a copy, or a copy of another version of the archive, and restoring it would cut the
+// archive short or undo a game update. It stays where it is, for the user to look at.
+Result<void> check_adoptable(platform::FileSystem& files, const std::filesystem::path& archive,
+                             const std::filesystem::path& copy) {
+  auto copy_stamp = files.file_stamp(copy);
+  if (!copy_stamp) return fail(errors::io_at("reading the size of the original copy", copy, copy_stamp.error()));
+  auto archive_stamp = files.file_stamp(archive);
+  if (!archive_stamp) return fail(errors::io_at("reading the size of the archive", archive, archive_stamp.error()));
+  if (copy_stamp->size == archive_stamp->size) return {};
+  return fail(errors::io_text(path_text(copy) + " is " + std::to_string(copy_stamp->size) + " bytes but the archive " +
+                              std::to_string(archive_stamp->size) +
+                              ", so it is not taken for the archive's original; it was left as it is and nothing "
+                              "was written"));
 }
 
 // --- archive state ---
@@ -153,20 +103,22 @@ Result<void> keep_newest_backups(const std::filesystem::path& folder, const std:
 ArchiveVersion version_of(const platform::FileStamp& stamp) { return {stamp.size, stamp.modified_ns}; }
 
 // Hashes the archive and remembers the hash for its version, unless the file changed while it was read.
-std::optional<std::string> hash_and_remember(ArchiveCache& cache, const std::filesystem::path& archive,
-                                             const std::string& key, const ArchiveVersion& version) {
+std::optional<std::string> hash_and_remember(platform::FileSystem& files, ArchiveCache& cache,
+                                             const std::filesystem::path& archive, const std::string& key,
+                                             const ArchiveVersion& version) {
   const ArchiveCache::Epoch epoch = cache.epoch();
-  auto sha256 = platform::sha256_file_hex(archive);
+  auto sha256 = files.sha256_file_hex(archive);
   if (!sha256) return std::nullopt;
-  if (auto after = platform::file_stamp(archive); after && version_of(*after) == version) {
+  if (auto after = files.file_stamp(archive); after && version_of(*after) == version) {
     cache.store_hash(epoch, key, version, *sha256);
   }
   return std::move(*sha256);
 }
 
 // Whether the archive hashes as the record: from what is known of this version, else by hashing it.
-ArchiveState state_against(BackupStore& store, const std::filesystem::path& archive, const OriginalRecord& record) {
-  auto stamp = platform::file_stamp(archive);
+ArchiveState state_against(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                           const OriginalRecord& record) {
+  auto stamp = files.file_stamp(archive);
   if (!stamp) return ArchiveState::Changed;
   ArchiveCache& cache = store.archives();
   const std::string key = path_text(archive);
@@ -176,7 +128,7 @@ ArchiveState state_against(BackupStore& store, const std::filesystem::path& arch
     if (auto verdict = cache.verdict(key, version); verdict && verdict->record_sha256 == record.sha256) {
       return verdict->matches ? ArchiveState::Original : ArchiveState::Changed;
     }
-    sha256 = hash_and_remember(cache, archive, key, version);
+    sha256 = hash_and_remember(files, cache, archive, key, version);
   }
   return sha256 && *sha256 == record.sha256 ? ArchiveState::Original : ArchiveState::Changed;
 }
@@ -222,8 +174,8 @@ std::filesystem::path path_from_text(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-OriginalRecords load_records(const std::filesystem::path& backups_folder) {
-  auto text = platform::read_whole_file(backups_folder / RECORDS_FILE);
+OriginalRecords load_records(platform::FileSystem& files, const std::filesystem::path& backups_folder) {
+  auto text = files.read_whole_file(backups_folder / RECORDS_FILE);
   if (!text) return {};
   const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
   if (!document.is_object()) return {};
@@ -236,78 +188,65 @@ OriginalRecords load_records(const std::filesystem::path& backups_folder) {
   return records;
 }
 
-std::optional<OriginalRecord> find_record(const std::filesystem::path& backups_folder,
+std::optional<OriginalRecord> find_record(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                           const std::filesystem::path& archive) {
-  OriginalRecords records = load_records(backups_folder);
+  OriginalRecords records = load_records(files, backups_folder);
   const auto found = records.find(archive_key(archive));
   if (found == records.end()) return std::nullopt;
   return std::move(found->second);
 }
 
-Result<TakenOriginal> take_original(const std::filesystem::path& backups_folder,
+Result<TakenOriginal> take_original(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                     const std::filesystem::path& archive, OriginalRecords records) {
   const std::filesystem::path copy = original_copy_path(archive);
   // A copy already lying there outlived its record and may be the only copy of the archive as it was
   // before the first write: it is recorded as it is, never overwritten.
-  const bool adopted = platform::is_regular_file(copy);
-  if (!adopted) {
-    if (auto copied = copy_original(archive, copy); !copied) return fail(copied.error());
-  }
-  auto record = record_copy(copy);
+  const bool adopted = files.is_regular_file(copy);
+  auto made = adopted ? check_adoptable(files, archive, copy) : copy_original(files, archive, copy);
+  if (!made) return fail(made.error());
+  auto record = record_copy(files, copy);
   if (!record) return fail(record.error());
   records.insert_or_assign(archive_key(archive), *record);
-  if (auto written = write_records(backups_folder, records); !written) return fail(written.error());
+  if (auto written = write_records(files, backups_folder, records); !written) return fail(written.error());
   return TakenOriginal{std::move(*record), adopted};
 }
 
-Result<std::filesystem::path> make_dated_backup(const std::filesystem::path& backups_folder,
-                                                const std::filesystem::path& archive) {
-  const std::string archive_file = path_text(archive.filename());
-  const std::filesystem::path folder = backups_folder / archive.filename();
-  if (auto made = platform::create_directories(folder); !made) return fail(errors::io(made.error()));
-  const std::string stamp = backup_stamp(platform::unix_seconds_now());
-  auto sequence = next_sequence(folder, stamp);
-  if (!sequence) return fail(sequence.error());
-  const std::filesystem::path backup = folder / backup_name(stamp, *sequence, archive_file);
-  if (auto copied = platform::copy_file_replace(archive, backup); !copied) return fail(errors::io(copied.error()));
-  if (auto kept = keep_newest_backups(folder, backup); !kept) return fail(kept.error());
-  return backup;
-}
-
-std::vector<std::string> list_dated_backups(const std::filesystem::path& backups_folder,
-                                            std::string_view archive_file_name) {
-  auto entries = platform::list_directory(backups_folder / path_from_text(archive_file_name));
-  if (!entries) return {};
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : *entries) {
-    if (entry.regular) files.push_back(entry.full_path);
+Result<std::filesystem::path> retire_original_copy(platform::FileSystem& files,
+                                                   const std::filesystem::path& backups_folder,
+                                                   const std::filesystem::path& archive) {
+  const std::filesystem::path copy = original_copy_path(archive);
+  auto kept = make_dated_backup(files, backups_folder, archive, BackupOptions{.source = copy, .also_keep = {}});
+  if (!kept) return fail(kept.error());
+  if (auto removed = files.remove_file(copy); !removed) {
+    return fail(errors::io_at("removing the original copy kept as a backup", copy, removed.error()));
   }
-  std::ranges::sort(files, std::greater<>());
-  std::vector<std::string> texts;
-  texts.reserve(files.size());
-  for (const auto& file : files) texts.push_back(path_text(file));
-  return texts;
+  return *kept;
 }
 
-ArchiveState archive_state(BackupStore& store, const std::filesystem::path& archive) {
-  if (!platform::is_regular_file(archive)) return ArchiveState::Missing;
-  const auto record = find_record(store.folder(), archive);
+bool replaced_from_outside(const OriginalRecord& record, std::uint64_t archive_length) {
+  return archive_length != record.length;
+}
+
+ArchiveState archive_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive) {
+  if (!files.is_regular_file(archive)) return ArchiveState::Missing;
+  const auto record = find_record(files, store.folder(), archive);
   if (!record) return ArchiveState::Untouched;
-  return state_against(store, archive, *record);
+  return state_against(files, store, archive, *record);
 }
 
-void remember_state(BackupStore& store, const std::filesystem::path& archive, const OriginalRecord& record,
-                    ArchiveState state) {
+void remember_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                    const OriginalRecord& record, ArchiveState state) {
   if (state != ArchiveState::Original && state != ArchiveState::Changed) return;
-  auto stamp = platform::file_stamp(archive);
+  auto stamp = files.file_stamp(archive);
   if (!stamp) return;
   ArchiveCache& cache = store.archives();
   cache.store_verdict(cache.epoch(), path_text(archive), version_of(*stamp),
                       OriginalVerdict{record.sha256, state == ArchiveState::Original});
 }
 
-void remember_hash(BackupStore& store, const std::filesystem::path& archive, std::string sha256) {
-  auto stamp = platform::file_stamp(archive);
+void remember_hash(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                   std::string sha256) {
+  auto stamp = files.file_stamp(archive);
   if (!stamp) return;
   ArchiveCache& cache = store.archives();
   cache.store_hash(cache.epoch(), path_text(archive), version_of(*stamp), std::move(sha256));

@@ -11,12 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/backup_store.h"
+#include "core/dated_backup.h"
 #include "core/errors.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
 inline constexpr std::string_view ORIGINAL_SUFFIX = ".klangbro-original";
-inline constexpr std::size_t BACKUPS_KEPT = 10;
 
 struct OriginalRecord {
   std::string path;
@@ -38,8 +39,8 @@ std::filesystem::path original_copy_path(const std::filesystem::path& archive);
 // The path that a stored path text (UTF-8) names.
 std::filesystem::path path_from_text(std::string_view text);
 
-OriginalRecords load_records(const std::filesystem::path& backups_folder);
-std::optional<OriginalRecord> find_record(const std::filesystem::path& backups_folder,
+OriginalRecords load_records(platform::FileSystem& files, const std::filesystem::path& backups_folder);
+std::optional<OriginalRecord> find_record(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                           const std::filesystem::path& archive);
 
 struct TakenOriginal {
@@ -47,24 +48,28 @@ struct TakenOriginal {
   bool adopted = false;  // an unrecorded copy already lay beside the archive and was recorded as it is
 };
 // Copies the archive beside itself (through a temporary name) and records it; an existing unrecorded
-// copy is never overwritten but hashed and recorded.
-Result<TakenOriginal> take_original(const std::filesystem::path& backups_folder,
+// copy is never overwritten: it is hashed and recorded when it is as long as the archive, and otherwise the
+// take fails and leaves it alone.
+Result<TakenOriginal> take_original(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                     const std::filesystem::path& archive, OriginalRecords records);
 
-// Copies the archive into backups/<file name>/ with a dated name; keeps the ten newest files there.
-Result<std::filesystem::path> make_dated_backup(const std::filesystem::path& backups_folder,
-                                                const std::filesystem::path& archive);
-// Full paths of the archive's dated backups, newest first; empty when the folder cannot be listed.
-std::vector<std::string> list_dated_backups(const std::filesystem::path& backups_folder,
-                                            std::string_view archive_file_name);
+// Writes never change an archive's length, so an archive whose length differs from its original's was
+// replaced from outside the program (a game update). A same-length replacement cannot be told this way.
+bool replaced_from_outside(const OriginalRecord& record, std::uint64_t archive_length);
+// Keeps the original copy beside the archive as a dated backup and then removes it, so that a new original
+// can be taken; returns the backup's path. For an original that no longer belongs to the archive.
+Result<std::filesystem::path> retire_original_copy(platform::FileSystem& files,
+                                                   const std::filesystem::path& backups_folder,
+                                                   const std::filesystem::path& archive);
 
 // Hashes the archive only when nothing is known yet about its present version.
-ArchiveState archive_state(BackupStore& store, const std::filesystem::path& archive);
+ArchiveState archive_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive);
 // Remembers, for the archive's present version, the state a write decided against the record (original or
 // changed), so that the next state needs no hash; called while the archive lock is held.
-void remember_state(BackupStore& store, const std::filesystem::path& archive, const OriginalRecord& record,
-                    ArchiveState state);
+void remember_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                    const OriginalRecord& record, ArchiveState state);
 // Remembers the hash just verified for the archive's present version (after a restore).
-void remember_hash(BackupStore& store, const std::filesystem::path& archive, std::string sha256);
+void remember_hash(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                   std::string sha256);
 
 }  // namespace klangbro

@@ -18,6 +18,8 @@ std::string_view code_word(ErrorCode code) {
     case ErrorCode::OriginalMissing: return "ORIGINAL_MISSING";
     case ErrorCode::OriginalTampered: return "ORIGINAL_TAMPERED";
     case ErrorCode::VerifyFailed: return "VERIFY_FAILED";
+    case ErrorCode::ArchiveReplaced: return "ARCHIVE_REPLACED";
+    case ErrorCode::PartlyWritten: return "PARTLY_WRITTEN";
     case ErrorCode::Io: return "IO";
     case ErrorCode::Unpaired: return "UNPAIRED";
     case ErrorCode::Origin: return "ORIGIN";
@@ -105,6 +107,19 @@ CoreError original_tampered(std::string_view recorded, std::string_view actual) 
 CoreError verify_failed(std::string_view recorded, std::string_view actual) {
   return make(ErrorCode::VerifyFailed, "the archive does not hash as the original after the restore (expected " +
                                    text(recorded) + ", found " + text(actual) + ")");
+}
+
+CoreError archive_replaced(const std::filesystem::path& archive, std::uint64_t length, std::uint64_t original_length) {
+  return make(ErrorCode::ArchiveReplaced, platform::path_text(archive) + " is " + std::to_string(length) +
+                                      " bytes but its original copy " + std::to_string(original_length) +
+                                      ": it was replaced from outside, perhaps by a game update, and is left as it is");
+}
+
+CoreError partly_written(const std::filesystem::path& archive, const std::error_code& write_error,
+                         const std::error_code& undo_error) {
+  return make(ErrorCode::PartlyWritten, platform::path_text(archive) + " may hold part of the new container: writing failed (" +
+                                    text(write_error.message()) + ") and putting the old bytes back failed too (" +
+                                    text(undo_error.message()) + "); restoring the archive is advised");
 }
 
 CoreError unpaired() { return make(ErrorCode::Unpaired, "pair the site with the program first"); }

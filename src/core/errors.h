@@ -26,6 +26,8 @@ enum class ErrorCode {
   OriginalMissing,   // "ORIGINAL_MISSING"
   OriginalTampered,  // "ORIGINAL_TAMPERED"
   VerifyFailed,      // "VERIFY_FAILED"
+  ArchiveReplaced,   // "ARCHIVE_REPLACED"
+  PartlyWritten,     // "PARTLY_WRITTEN"
   Io,                // "IO"
   Unpaired,          // "UNPAIRED"
   Origin,            // "ORIGIN"
@@ -69,6 +71,9 @@ CoreError no_original();
 CoreError original_missing(std::string_view copy_path);
 CoreError original_tampered(std::string_view recorded, std::string_view actual);
 CoreError verify_failed(std::string_view recorded, std::string_view actual);
+CoreError archive_replaced(const std::filesystem::path& archive, std::uint64_t length, std::uint64_t original_length);
+CoreError partly_written(const std::filesystem::path& archive, const std::error_code& write_error,
+                         const std::error_code& undo_error);
 CoreError unpaired();
 CoreError origin();
 }  // namespace errors

@@ -9,6 +9,7 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
+#include "platform/file_system.h"
 #include "platform/install_sources.h"
 
 namespace klangbro {
@@ -26,9 +27,10 @@ struct GameSearchSources {
 GameSearchSources system_search_sources();
 
 // WEAPONS_PLAYER.rpf or RESIDENT.rpf is a regular file in folder/x64/audio/sfx.
-bool is_game_folder(const std::filesystem::path& folder);
+bool is_game_folder(platform::FileSystem& files, const std::filesystem::path& folder);
 // Every candidate in search order after the chosen folder, duplicates dropped (no file probing).
-std::vector<std::filesystem::path> game_folder_candidates(const GameSearchSources& sources);
+std::vector<std::filesystem::path> game_folder_candidates(platform::FileSystem& files,
+                                                         const GameSearchSources& sources);
 // Library folders named by the "path" lines of a libraryfolders.vdf text.
 std::vector<std::string> parse_library_folders(std::string_view vdf_text);
 

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/game_folder.h"
-#include "platform/files.h"
 #include "platform/utf8.h"
 
 namespace klangbro {
@@ -52,16 +51,17 @@ std::vector<path> steam_roots(const GameSearchSources& sources) {
   return roots;
 }
 
-std::vector<std::string> listed_libraries(const path& root) {
-  const auto text = platform::read_whole_file(root / "steamapps" / "libraryfolders.vdf");
+std::vector<std::string> listed_libraries(platform::FileSystem& files, const path& root) {
+  const auto text = files.read_whole_file(root / "steamapps" / "libraryfolders.vdf");
   if (!text || !platform::is_valid_utf8(*text)) return {};
   return parse_library_folders(*text);
 }
 
-void add_steam_libraries(const GameSearchSources& sources, std::vector<path>& candidates) {
+void add_steam_libraries(platform::FileSystem& files, const GameSearchSources& sources,
+                         std::vector<path>& candidates) {
   for (const auto& root : steam_roots(sources)) {
     std::vector<path> libraries{root};
-    for (auto& listed : listed_libraries(root)) libraries.emplace_back(std::move(listed));
+    for (auto& listed : listed_libraries(files, root)) libraries.emplace_back(std::move(listed));
     for (const auto& library : libraries)
       for (auto game : STEAM_GAME_FOLDERS) candidates.push_back(library / "steamapps" / "common" / std::string(game));
   }
@@ -90,10 +90,10 @@ std::vector<path> without_duplicates(std::vector<path> candidates) {
 
 }  // namespace
 
-std::vector<path> game_folder_candidates(const GameSearchSources& sources) {
+std::vector<path> game_folder_candidates(platform::FileSystem& files, const GameSearchSources& sources) {
   std::vector<path> candidates;
   add_rockstar_entries(sources, candidates);
-  add_steam_libraries(sources, candidates);
+  add_steam_libraries(files, sources, candidates);
   std::ranges::copy(sources.default_folders, std::back_inserter(candidates));
   return without_duplicates(std::move(candidates));
 }

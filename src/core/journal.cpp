@@ -6,7 +6,6 @@
 
 #include "core/strict_json.h"
 #include "core/time_format.h"
-#include "platform/files.h"
 #include "platform/system.h"
 #include "platform/utf8.h"
 
@@ -83,19 +82,19 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
   return json;
 }
 
-Journal::Journal(std::filesystem::path file) : file_(std::move(file)) {}
+Journal::Journal(platform::FileSystem& files, std::filesystem::path file) : files_(files), file_(std::move(file)) {}
 
 namespace {
 
 // A last line without its line feed (a write cut short by a full disk, or a file edited by hand) would run
 // into the next entry and take it down with it when read.
-bool ends_inside_a_line(const std::filesystem::path& file) {
-  auto opened = platform::File::open_read(file);
+bool ends_inside_a_line(platform::FileSystem& files, const std::filesystem::path& file) {
+  auto opened = files.open_read(file);
   if (!opened) return false;
-  auto size = opened->size();
+  auto size = (*opened)->size();
   if (!size || *size == 0) return false;
   std::byte last{};
-  auto read = opened->read_at(*size - 1, std::span(&last, 1));
+  auto read = (*opened)->read_at(*size - 1, std::span(&last, 1));
   return read && *read == 1 && last != std::byte{'\n'};
 }
 
@@ -105,16 +104,16 @@ Result<Entry> Journal::append(Entry entry) {
   std::scoped_lock lock(mutex_);
   if (entry.time.empty()) entry.time = rfc3339_utc(platform::unix_seconds_now());
   if (file_.has_parent_path()) {
-    if (auto made = platform::create_directories(file_.parent_path()); !made) {
+    if (auto made = files_.create_directories(file_.parent_path()); !made) {
       return fail(errors::io_at("creating the journal's folder", file_.parent_path(), made.error()));
     }
   }
   // Text that is not UTF-8 is written with U+FFFD instead of failing the whole line.
   std::string line = entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
-  if (ends_inside_a_line(file_)) line.insert(line.begin(), '\n');
-  const auto before = platform::file_stamp(file_);
-  if (auto written = platform::append_to_file(file_, line); !written) {
+  if (ends_inside_a_line(files_, file_)) line.insert(line.begin(), '\n');
+  const auto before = files_.file_stamp(file_);
+  if (auto written = files_.append_to_file(file_, line); !written) {
     parsed_.reset();
     return fail(errors::io_at("appending to the journal", file_, written.error()));
   }
@@ -125,7 +124,7 @@ Result<Entry> Journal::append(Entry entry) {
 // Adds the appended line to what was parsed when the file was exactly as parsed before it and holds nothing but
 // the line after it; anything else (a change from outside, a file that appeared) has it read again.
 void Journal::keep_in_step(std::uint64_t size_before, std::string_view appended) {
-  const auto after = platform::file_stamp(file_);
+  const auto after = files_.file_stamp(file_);
   const bool in_step = parsed_ && after && parsed_->size == size_before && after->size == size_before + appended.size();
   if (!in_step) {
     parsed_.reset();
@@ -142,11 +141,11 @@ void Journal::keep_in_step(std::uint64_t size_before, std::string_view appended)
 }
 
 const Journal::Parsed& Journal::parsed() const {
-  const auto stamp = platform::file_stamp(file_);
+  const auto stamp = files_.file_stamp(file_);
   const bool known = parsed_ && stamp && parsed_->size == stamp->size && parsed_->modified_ns == stamp->modified_ns;
   if (known) return *parsed_;
   Parsed fresh;
-  auto text = platform::read_whole_file(file_);
+  auto text = files_.read_whole_file(file_);
   // The stamp is taken before the read: a change during the read makes the next read look again.
   if (stamp && text) {
     fresh.size = stamp->size;

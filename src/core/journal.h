@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -33,7 +34,7 @@ nlohmann::ordered_json entry_to_json(const Entry& entry);
 
 class Journal {
  public:
-  explicit Journal(std::filesystem::path file);
+  Journal(platform::FileSystem& files, std::filesystem::path file);
   const std::filesystem::path& file() const { return file_; }
   Result<Entry> append(Entry entry);
   // Newest first, at most limit entries; never fails. The file is parsed once and kept in step with the
@@ -51,6 +52,7 @@ class Journal {
   const Parsed& parsed() const;
   void keep_in_step(std::uint64_t size_before, std::string_view appended);
 
+  platform::FileSystem& files_;
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable std::optional<Parsed> parsed_;  // guarded by mutex_

@@ -1,113 +1,96 @@
 #include "core/replace.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/archive_index.h"
-#include "core/awc.h"
 #include "core/backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/names.h"
 #include "core/scan.h"
 #include "core/write_checks.h"
+#include "core/write_in_place.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace klangbro {
 
 namespace {
 
-constexpr std::size_t ZERO_PIECE = 65'536;
-
-struct WrittenSlot {
-  std::uint64_t index = 0;
-  std::uint64_t offset = 0;
-  std::uint64_t written = 0;
-  std::uint64_t old_length = 0;
-  std::uint64_t zeroed = 0;
-};
-
 struct Original {
   OriginalRecord record;
   bool taken_now = false;
+  std::optional<std::filesystem::path> retired;  // the backup an original of an older archive was kept as
 };
 
-Result<std::optional<std::string>> container_file_name(Archive archive, const std::filesystem::path& file,
-                                                       const CheckedSlot& slot) {
-  auto stamp = platform::file_stamp(file);
-  if (!stamp) return fail(errors::io(stamp.error()));
+Result<std::optional<std::string>> container_file_name(platform::FileSystem& files, Archive archive,
+                                                       const std::filesystem::path& file, const CheckedSlot& slot) {
+  auto stamp = files.file_stamp(file);
+  if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
   const std::vector<ContainerName> names = name_containers(archive, slot.scan->containers, stamp->size);
   const auto index = static_cast<std::size_t>(slot.container.index);
   if (index >= names.size() || names[index].known == nullptr) return std::optional<std::string>();
   return std::optional<std::string>(std::string(names[index].known->file));
 }
 
-// Keeps the recorded original when its copy is still there; otherwise takes (or adopts) one and
-// journals it.
+void journal_change(AppState& app, Entry entry) {
+  entry.by = ACTOR_SITE;
+  // A change is made whether or not its line can be written.
+  (void)app.journal.append(std::move(entry));
+}
+
+// Keeps the recorded original while its copy is still there and the archive still has its length. An
+// archive of another length was replaced from outside (writes never change the length): its recorded
+// original belongs to an older version, so that copy is kept as a dated backup and the archive is treated as
+// new. Otherwise an original is taken (or an unrecorded copy adopted) and journalled.
 Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file) {
-  OriginalRecords records = load_records(app.backups.folder());
+  platform::FileSystem& files = app.files();
+  OriginalRecords records = load_records(files, app.backups.folder());
   const auto found = records.find(archive_key(file));
-  if (found != records.end() && platform::is_regular_file(path_from_text(found->second.path))) {
-    return Original{found->second, false};
+  std::optional<std::filesystem::path> retired;
+  if (found != records.end() && files.is_regular_file(path_from_text(found->second.path))) {
+    auto stamp = files.file_stamp(file);
+    if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
+    if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, std::nullopt};
+    auto kept = retire_original_copy(files, app.backups.folder(), file);
+    if (!kept) return fail(kept.error());
+    retired = std::move(*kept);
   }
-  auto taken = take_original(app.backups.folder(), file, std::move(records));
+  auto taken = take_original(files, app.backups.folder(), file, std::move(records));
   if (!taken) return fail(taken.error());
   Entry entry;
   entry.kind = "original";
   entry.archive = archive_file_name(archive);
   entry.bytes = taken->record.length;
   entry.backup = taken->record.path;
-  entry.by = ACTOR_SITE;
-  (void)app.journal.append(std::move(entry));
-  return Original{std::move(taken->record), true};
+  journal_change(app, std::move(entry));
+  return Original{std::move(taken->record), true, std::move(retired)};
 }
 
-Result<void> write_zeros(const platform::File& file, std::uint64_t offset, std::uint64_t count) {
-  static const std::array<std::byte, ZERO_PIECE> zeros{};
-  while (count > 0) {
-    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, zeros.size()));
-    if (auto written = file.write_at(offset, std::span(zeros.data(), piece)); !written) {
-      return fail(errors::io(written.error()));
-    }
-    offset += piece;
-    count -= piece;
-  }
-  return {};
-}
-
-// Writes the replacement over the old container and zero-fills the rest of its length; the archive is
-// opened without creating or truncating it, so its size never changes. Keeps the archive's scan in step.
-Result<WrittenSlot> write_in_place(AppState& app, const std::filesystem::path& archive, std::uint64_t index,
-                                   std::span<const std::byte> replacement, const CheckedSlot& first) {
-  auto slot = last_check(archive, index, replacement, first);
-  if (!slot) return fail(slot.error());
-  auto file = platform::File::open_read_write(archive);
-  if (!file) return fail(errors::io(file.error()));
-  const std::uint64_t offset = slot->container.offset;
-  const std::uint64_t old_length = slot->container.length;
-  ArchiveCache& cache = app.backups.archives();
-  cache.forget_scan(platform::path_text(archive));
-  const std::uint64_t zeroed = old_length - replacement.size();
-  if (auto written = file->write_at(offset, replacement); !written) return fail(errors::io(written.error()));
-  if (auto filled = write_zeros(*file, offset + replacement.size(), zeroed); !filled) return fail(filled.error());
-  if (auto synced = file->sync(); !synced) return fail(errors::io(synced.error()));
-  // A scan that was not of the version just written over is not brought up to date; the next use scans anew.
-  if (slot->as_indexed) (void)index_after_write(cache, archive, *first.scan, offset, offset + old_length);
-  return WrittenSlot{index, offset, replacement.size(), old_length, zeroed};
+Entry patch_entry(Archive archive, std::uint64_t index, const std::optional<std::string>& known_file,
+                  std::uint64_t written, const std::filesystem::path& backup) {
+  Entry entry;
+  entry.kind = "patch";
+  entry.archive = archive_file_name(archive);
+  entry.index = index;
+  entry.file = known_file;
+  entry.bytes = written;
+  entry.backup = platform::path_text(backup);
+  return entry;
 }
 
 // Whether the original copy holds, in the written range, exactly the bytes now written there (the
 // replacement, then zeros); nothing when the copy cannot be read that far.
-std::optional<bool> original_holds_written_bytes(const std::filesystem::path& copy, const WrittenSlot& slot,
+std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, const std::filesystem::path& copy, const WrittenSlot& slot,
                                                  std::span<const std::byte> replacement) {
-  auto file = platform::File::open_read(copy);
-  if (!file) return std::nullopt;
+  auto opened = files.open_read(copy);
+  if (!opened) return std::nullopt;
+  const platform::FileHandle& file = **opened;
   std::vector<std::byte> piece(ZERO_PIECE);
   for (std::uint64_t done = 0; done < slot.old_length;) {
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), slot.old_length - done));
-    auto read = file->read_at(slot.offset + done, std::span(piece.data(), size));
+    auto read = file.read_at(slot.offset + done, std::span(piece.data(), size));
     if (!read || *read != size) return std::nullopt;
     for (std::size_t i = 0; i < size; ++i, ++done) {
       const std::byte written = done < replacement.size() ? replacement[done] : std::byte{0};
@@ -124,14 +107,14 @@ std::optional<bool> original_holds_written_bytes(const std::filesystem::path& co
 // archive as it now is, so that the next status does not hash it either.
 ArchiveState state_after_write(AppState& app, const std::filesystem::path& archive, const WrittenSlot& slot,
                                std::span<const std::byte> replacement) {
-  if (!platform::is_regular_file(archive)) return ArchiveState::Missing;
-  const auto record = find_record(app.backups.folder(), archive);
+  if (!app.files().is_regular_file(archive)) return ArchiveState::Missing;
+  const auto record = find_record(app.files(), app.backups.folder(), archive);
   if (!record) return ArchiveState::Untouched;
-  if (original_holds_written_bytes(path_from_text(record->path), slot, replacement) == false) {
-    remember_state(app.backups, archive, *record, ArchiveState::Changed);
+  if (original_holds_written_bytes(app.files(), path_from_text(record->path), slot, replacement) == false) {
+    remember_state(app.files(), app.backups, archive, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }
-  return archive_state(app.backups, archive);
+  return archive_state(app.files(), app.backups, archive);
 }
 
 }  // namespace
@@ -154,33 +137,31 @@ nlohmann::ordered_json write_report_to_json(const WriteReport& report) {
 Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint64_t index,
                                       std::span<const std::byte> replacement) {
   std::scoped_lock lock(app.archive_lock);
+  platform::FileSystem& files = app.files();
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto slot = first_check(app.backups.archives(), *file, index, replacement);
+  auto slot = first_check(files, app.backups.archives(), *file, index, replacement);
   if (!slot) return fail(slot.error());
-  auto known_file = container_file_name(archive, *file, *slot);
+  auto known_file = container_file_name(files, archive, *file, *slot);
   if (!known_file) return fail(known_file.error());
   auto original = ensure_original(app, archive, *file);
   if (!original) return fail(original.error());
-  auto backup = make_dated_backup(app.backups.folder(), *file);
+  BackupOptions backup_options;
+  if (original->retired) backup_options.also_keep.push_back(*original->retired);
+  auto backup = make_dated_backup(files, app.backups.folder(), *file, backup_options);
   if (!backup) return fail(backup.error());
-  auto written = write_in_place(app, *file, index, replacement, *slot);
-  if (!written) return fail(written.error());
-
-  const std::string archive_name(archive_file_name(archive));
-  const std::string backup_text = platform::path_text(*backup);
-  Entry entry;
-  entry.kind = "patch";
-  entry.archive = archive_name;
-  entry.index = index;
-  entry.file = *known_file;
-  entry.bytes = written->written;
-  entry.backup = backup_text;
-  entry.by = ACTOR_SITE;
-  (void)app.journal.append(std::move(entry));
+  auto written = write_in_place(files, app.backups.archives(), *file, replacement, *slot);
+  if (!written) {
+    // The archive may hold part of the replacement: the attempt is journalled like the write it began.
+    if (written.error().code == ErrorCode::PartlyWritten) {
+      journal_change(app, patch_entry(archive, index, *known_file, replacement.size(), *backup));
+    }
+    return fail(written.error());
+  }
+  journal_change(app, patch_entry(archive, index, *known_file, written->written, *backup));
 
   WriteReport report;
-  report.archive = archive_name;
+  report.archive = archive_file_name(archive);
   report.index = index;
   report.file = std::move(*known_file);
   report.written = written->written;
@@ -188,7 +169,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   report.zeroed = written->zeroed;
   report.original = std::move(original->record.path);
   report.original_taken_now = original->taken_now;
-  report.backup = backup_text;
+  report.backup = platform::path_text(*backup);
   report.state = archive_state_word(state_after_write(app, *file, *written, replacement));
   return report;
 }

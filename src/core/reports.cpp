@@ -26,10 +26,10 @@ ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem:
   if (!game_folder) return status;
   const std::filesystem::path file = archive_path_in(*game_folder, archive);
   status.path = path_text(file);
-  status.present = platform::is_regular_file(file);
-  status.state = archive_state(app.backups, file);
-  status.original = find_record(app.backups.folder(), file);
-  status.backups = list_dated_backups(app.backups.folder(), archive_file_name(archive));
+  status.present = app.files().is_regular_file(file);
+  status.state = archive_state(app.files(), app.backups, file);
+  status.original = find_record(app.files(), app.backups.folder(), file);
+  status.backups = list_dated_backups(app.files(), app.backups.folder(), archive_file_name(archive));
   return status;
 }
 
@@ -53,15 +53,15 @@ Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   const auto game_folder = find_game_folder(app);
   if (!game_folder) return missing_listing(archive);
   const std::filesystem::path file = archive_path_in(*game_folder, archive);
-  if (!platform::is_regular_file(file)) return missing_listing(archive);
-  auto indexed = indexed_scan(app.backups.archives(), file);
+  if (!app.files().is_regular_file(file)) return missing_listing(archive);
+  auto indexed = indexed_scan(app.files(), app.backups.archives(), file);
   if (!indexed) return fail(indexed.error());
   const ArchiveScan& scan = *indexed->scan;
   const std::vector<ContainerName> names = name_containers(archive, scan.containers, scan.archive_length);
   ArchiveListing listing;
   listing.archive = archive;
   listing.present = true;
-  listing.state = archive_state(app.backups, file);
+  listing.state = archive_state(app.files(), app.backups, file);
   for (std::size_t i = 0; i < scan.containers.size(); ++i) {
     listing.containers.push_back(ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}});
   }

@@ -4,28 +4,68 @@
 #include "core/backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
-#include "platform/system.h"
 
 namespace klangbro {
 
 namespace {
 
 // The original copy as recorded: present, and still hashing as it did when it was taken.
-Result<std::filesystem::path> verified_original(const OriginalRecord& record) {
+Result<std::filesystem::path> verified_original(platform::FileSystem& files, const OriginalRecord& record) {
   const std::filesystem::path copy = path_from_text(record.path);
-  if (!platform::is_regular_file(copy)) return fail(errors::original_missing(record.path));
-  auto actual = platform::sha256_file_hex(copy);
-  if (!actual) return fail(errors::io(actual.error()));
+  if (!files.is_regular_file(copy)) return fail(errors::original_missing(record.path));
+  auto actual = files.sha256_file_hex(copy);
+  if (!actual) return fail(errors::io_at("hashing the original copy", copy, actual.error()));
   if (*actual != record.sha256) return fail(errors::original_tampered(record.sha256, *actual));
   return copy;
 }
 
-Result<std::string> copy_back(const std::filesystem::path& copy, const std::filesystem::path& archive,
-                              const OriginalRecord& record) {
-  if (auto copied = platform::copy_file_replace(copy, archive); !copied) return fail(errors::io(copied.error()));
-  auto actual = platform::sha256_file_hex(archive);
-  if (!actual) return fail(errors::io(actual.error()));
+// A game update lengthens or shortens the archive, which no write of ours does: putting the recorded
+// original back would undo the update, and nothing would keep the newer archive.
+Result<void> check_not_replaced(platform::FileSystem& files, const std::filesystem::path& archive,
+                                const OriginalRecord& record) {
+  auto stamp = files.file_stamp(archive);
+  if (!stamp) return fail(errors::io_at("reading the size of the archive", archive, stamp.error()));
+  if (replaced_from_outside(record, stamp->size)) return fail(errors::archive_replaced(archive, stamp->size, record.length));
+  return {};
+}
+
+Result<std::string> archive_hash(platform::FileSystem& files, const std::filesystem::path& archive) {
+  auto actual = files.sha256_file_hex(archive);
+  if (!actual) return fail(errors::io_at("hashing the archive after the restore", archive, actual.error()));
+  return std::move(*actual);
+}
+
+// The copy writes over the archive in place. A copy call that fails may still have put every byte back (a
+// failure in its last step): the archive's hash tells, and only a copy that is not complete is a failure.
+Result<void> copy_over(platform::FileSystem& files, const std::filesystem::path& copy,
+                       const std::filesystem::path& archive, const OriginalRecord& record) {
+  auto copied = files.copy_file_replace(copy, archive);
+  if (copied) return {};
+  auto now = archive_hash(files, archive);
+  if (now && *now == record.sha256) return {};
+  return fail(errors::io_text(copied.error().message() +
+                              " while copying the original back; the archive may be partly overwritten, and the "
+                              "original copy is unharmed, so the restore can be tried again"));
+}
+
+// The restored bytes reach the disk before they are verified, so that "verified" never describes bytes that
+// exist only in memory.
+Result<void> flush_archive(platform::FileSystem& files, const std::filesystem::path& archive) {
+  auto opened = files.open_read_write(archive);
+  auto flushed = opened ? (*opened)->sync() : platform::SysResult<void>(std::unexpected(opened.error()));
+  if (flushed) return {};
+  return fail(errors::io_text("the original was copied back but could not be flushed to the disk: " +
+                              flushed.error().message()));
+}
+
+Result<std::string> copy_back(platform::FileSystem& files, const std::filesystem::path& copy,
+                              const std::filesystem::path& archive, const OriginalRecord& record) {
+  if (auto copied = copy_over(files, copy, archive, record); !copied) return fail(copied.error());
+  if (auto flushed = flush_archive(files, archive); !flushed) return fail(flushed.error());
+  auto actual = archive_hash(files, archive);
+  if (!actual) return fail(actual.error());
   if (*actual != record.sha256) return fail(errors::verify_failed(record.sha256, *actual));
   return std::move(*actual);
 }
@@ -44,19 +84,20 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::strin
   std::scoped_lock lock(app.archive_lock);
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  const auto record = find_record(app.backups.folder(), *file);
+  const auto record = find_record(app.files(), app.backups.folder(), *file);
   if (!record) return fail(errors::no_original());
-  auto copy = verified_original(*record);
+  if (auto checked = check_not_replaced(app.files(), *file, *record); !checked) return fail(checked.error());
+  auto copy = verified_original(app.files(), *record);
   if (!copy) return fail(copy.error());
-  auto sha256 = copy_back(*copy, *file, *record);
+  auto sha256 = copy_back(app.files(), *copy, *file, *record);
   if (!sha256) return fail(sha256.error());
   // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
   // verified is the one thing known of the archive as it now is.
   app.backups.clear_hash_cache();
-  remember_hash(app.backups, *file, *sha256);
+  remember_hash(app.files(), app.backups, *file, *sha256);
 
   const std::string archive_name(archive_file_name(archive));
-  const auto record_now = find_record(app.backups.folder(), *file);
+  const auto record_now = find_record(app.files(), app.backups.folder(), *file);
   Entry entry;
   entry.kind = "restore";
   entry.archive = archive_name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -40,11 +41,12 @@ struct ArchiveScan {
 // Scans bytes held in memory.
 std::vector<OpenContainer> scan_archive(std::span<const std::byte> archive);
 // Streams the file in bounded memory with the same result as scanning it whole; IO on a read failure.
-Result<ArchiveScan> scan_archive_file(const std::filesystem::path& archive);
+Result<ArchiveScan> scan_archive_file(platform::FileSystem& files, const std::filesystem::path& archive);
 // The open containers up to and including number `index` (fewer when the archive holds fewer), reading no
 // further than needed to find them. Their indexes, offsets and lengths are those of the whole scan; the last
 // one's capacity is not final (the next container is not looked for); archive_length is the file's length.
 // Serves to find one container by its number.
-Result<ArchiveScan> scan_archive_file_up_to(const std::filesystem::path& archive, std::uint64_t index);
+Result<ArchiveScan> scan_archive_file_up_to(platform::FileSystem& files, const std::filesystem::path& archive,
+                                            std::uint64_t index);
 
 }  // namespace klangbro

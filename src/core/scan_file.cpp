@@ -8,7 +8,7 @@
 #include "core/awc.h"
 #include "core/scan.h"
 #include "core/scan_internal.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -24,7 +24,7 @@ constexpr std::uint64_t WINDOW_BYTES = 64 * 1024;
 // read failure so that the scan can report it instead of taking it for "not a container".
 class FileWindow {
  public:
-  FileWindow(const platform::File& file, std::uint64_t length) : file_(file), length_(length) {}
+  FileWindow(const platform::FileHandle& file, std::uint64_t length) : file_(file), length_(length) {}
 
   bool read(std::uint64_t position, std::span<std::byte> out) {
     if (error_) return false;
@@ -62,7 +62,7 @@ class FileWindow {
     return got && *got == out.size();
   }
 
-  const platform::File& file_;
+  const platform::FileHandle& file_;
   std::uint64_t length_;
   std::vector<std::byte> bytes_;
   std::uint64_t start_ = 0;
@@ -72,7 +72,7 @@ class FileWindow {
 
 class BlockScanner {
  public:
-  BlockScanner(const std::filesystem::path& path, const platform::File& file, std::uint64_t length,
+  BlockScanner(const std::filesystem::path& path, const platform::FileHandle& file, std::uint64_t length,
                std::uint64_t block_bytes, std::uint64_t wanted)
       : path_(path),
         file_(file),
@@ -132,7 +132,7 @@ class BlockScanner {
   }
 
   const std::filesystem::path& path_;
-  const platform::File& file_;
+  const platform::FileHandle& file_;
   std::uint64_t length_;
   std::uint64_t wanted_;  // stop once this many containers are found
   std::vector<std::byte> block_;
@@ -147,27 +147,29 @@ class BlockScanner {
 
 namespace scan_detail {
 
-Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes,
-                                        std::uint64_t wanted) {
-  auto file = platform::File::open_read(archive);
-  if (!file) return fail(errors::io_at("opening the archive", archive, file.error()));
-  const auto length = file->size();
+Result<ArchiveScan> scan_file_in_blocks(platform::FileSystem& files, const std::filesystem::path& archive,
+                                        std::uint64_t block_bytes, std::uint64_t wanted) {
+  auto opened = files.open_read(archive);
+  if (!opened) return fail(errors::io_at("opening the archive", archive, opened.error()));
+  const platform::FileHandle& file = **opened;
+  const auto length = file.size();
   if (!length) return fail(errors::io_at("reading the size of the archive", archive, length.error()));
-  file->advise_sequential();
+  file.advise_sequential();
   const std::uint64_t rounded =
       std::max<std::uint64_t>(SCAN_STEP, (block_bytes + SCAN_STEP - 1) / SCAN_STEP * SCAN_STEP);
-  return BlockScanner(archive, *file, *length, rounded, wanted).run();
+  return BlockScanner(archive, file, *length, rounded, wanted).run();
 }
 
 }  // namespace scan_detail
 
-Result<ArchiveScan> scan_archive_file(const std::filesystem::path& archive) {
-  return scan_detail::scan_file_in_blocks(archive, DEFAULT_BLOCK_BYTES, UINT64_MAX);
+Result<ArchiveScan> scan_archive_file(platform::FileSystem& files, const std::filesystem::path& archive) {
+  return scan_detail::scan_file_in_blocks(files, archive, DEFAULT_BLOCK_BYTES, UINT64_MAX);
 }
 
-Result<ArchiveScan> scan_archive_file_up_to(const std::filesystem::path& archive, std::uint64_t index) {
+Result<ArchiveScan> scan_archive_file_up_to(platform::FileSystem& files, const std::filesystem::path& archive,
+                                            std::uint64_t index) {
   const std::uint64_t wanted = index == UINT64_MAX ? index : index + 1;
-  return scan_detail::scan_file_in_blocks(archive, DEFAULT_BLOCK_BYTES, wanted);
+  return scan_detail::scan_file_in_blocks(files, archive, DEFAULT_BLOCK_BYTES, wanted);
 }
 
 }  // namespace klangbro

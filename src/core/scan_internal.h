@@ -8,6 +8,7 @@
 #include "core/awc.h"
 #include "core/errors.h"
 #include "core/scan.h"
+#include "platform/file_system.h"
 
 namespace klangbro::scan_detail {
 
@@ -20,7 +21,7 @@ OpenContainer open_container(std::uint64_t offset, AwcHeader header);
 void finish_containers(std::vector<OpenContainer>& containers, std::uint64_t archive_length);
 
 // `block_bytes` is rounded up to a multiple of 512; the scan stops once `wanted` containers are found.
-Result<ArchiveScan> scan_file_in_blocks(const std::filesystem::path& archive, std::uint64_t block_bytes,
-                                        std::uint64_t wanted = UINT64_MAX);
+Result<ArchiveScan> scan_file_in_blocks(platform::FileSystem& files, const std::filesystem::path& archive,
+                                        std::uint64_t block_bytes, std::uint64_t wanted = UINT64_MAX);
 
 }  // namespace klangbro::scan_detail

@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/files.h"
 #include "platform/system.h"
 
 namespace klangbro {
@@ -27,16 +26,17 @@ std::string serialize_settings(const Settings& settings) {
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<void> write_settings_file(const std::filesystem::path& settings_file, const Settings& settings) {
+Result<void> write_settings_file(platform::FileSystem& files, const std::filesystem::path& settings_file,
+                                 const Settings& settings) {
   if (settings_file.has_parent_path()) {
-    if (auto made = platform::create_directories(settings_file.parent_path()); !made)
+    if (auto made = files.create_directories(settings_file.parent_path()); !made)
       return fail(errors::io_at("creating the settings folder", settings_file.parent_path(), made.error()));
   }
   std::filesystem::path temporary = settings_file;
   temporary += ".tmp";
-  if (auto written = platform::write_whole_file(temporary, serialize_settings(settings), true); !written)
+  if (auto written = files.write_whole_file(temporary, serialize_settings(settings), true); !written)
     return fail(errors::io_at("writing the settings to", temporary, written.error()));
-  if (auto moved = platform::move_replace(temporary, settings_file); !moved)
+  if (auto moved = files.move_replace(temporary, settings_file); !moved)
     return fail(errors::io_at("putting the new settings in place of", settings_file, moved.error()));
   return {};
 }

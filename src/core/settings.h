@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -22,11 +23,12 @@ struct Settings {
 
 // Never fails: a missing, unreadable or invalid file gives the default record. A token found in the
 // clear (put in by hand) is turned into its digest, so it still works and is never written back as it was.
-Settings load_settings(const std::filesystem::path& settings_file);
+Settings load_settings(platform::FileSystem& files, const std::filesystem::path& settings_file);
 // The exact two-space layout of settings.json, without a final line feed.
 std::string serialize_settings(const Settings& settings);
 // Writes settings.json through "settings.json.tmp" and a move; creates the folder first.
-Result<void> write_settings_file(const std::filesystem::path& settings_file, const Settings& settings);
+Result<void> write_settings_file(platform::FileSystem& files, const std::filesystem::path& settings_file,
+                                 const Settings& settings);
 
 inline constexpr std::string_view TOKEN_DIGEST_PREFIX = "sha256:";
 

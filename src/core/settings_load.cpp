@@ -110,8 +110,8 @@ void store_tokens_as_digests(Settings& settings) {
 
 }  // namespace
 
-Settings load_settings(const std::filesystem::path& settings_file) {
-  const auto bytes = platform::read_whole_file(settings_file);
+Settings load_settings(platform::FileSystem& files, const std::filesystem::path& settings_file) {
+  const auto bytes = files.read_whole_file(settings_file);
   if (!bytes) return {};
   auto settings = parse_settings(*bytes);
   if (!settings) return {};

@@ -11,6 +11,7 @@
 #include "core/archive_cache.h"
 #include "core/errors.h"
 #include "core/scan.h"
+#include "platform/file_system.h"
 
 namespace klangbro {
 
@@ -22,8 +23,8 @@ struct CheckedSlot {
 
 // NOT_AWC unless the replacement is a container whose tables end at its length; IO when the archive cannot be
 // scanned; NO_SUCH_CONTAINER for an index beyond its open containers; TOO_LONG when the old one is shorter.
-Result<CheckedSlot> first_check(ArchiveCache& cache, const std::filesystem::path& archive, std::uint64_t index,
-                                std::span<const std::byte> replacement);
+Result<CheckedSlot> first_check(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,
+                                std::uint64_t index, std::span<const std::byte> replacement);
 
 struct ConfirmedSlot {
   OpenContainer container;
@@ -33,7 +34,7 @@ struct ConfirmedSlot {
 // Right before writing: when the archive still has the size and time the first check saw and the container's
 // own header, read fresh from the disk, still declares the container found then, the slot stands. Otherwise
 // the archive changed from outside meanwhile, and every check runs again on a fresh scan.
-Result<ConfirmedSlot> last_check(const std::filesystem::path& archive, std::uint64_t index,
+Result<ConfirmedSlot> last_check(platform::FileSystem& files, const std::filesystem::path& archive, std::uint64_t index,
                                  std::span<const std::byte> replacement, const CheckedSlot& first);
 
 }  // namespace klangbro

@@ -72,6 +72,9 @@ bool exists(const path& entry);
 SysResult<void> remove_file(const path& file);
 // Moves a file over another, replacing it in one step; the new name is flushed to disk.
 SysResult<void> move_replace(const path& from, const path& to);
+// Moves a file to a name that must not exist yet (EEXIST when it does, also when another process takes the
+// name at the same moment); the new name is flushed to disk.
+SysResult<void> move_no_replace(const path& from, const path& to);
 SysResult<FileStamp> file_stamp(const path& file);
 
 // The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.

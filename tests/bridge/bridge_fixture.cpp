@@ -40,7 +40,7 @@ BridgeFixture::BridgeFixture(BridgeOptions options) : root(fresh_root()) {
   Settings settings;
   settings.port = options.remembered_port;
   app = std::make_shared<AppState>("0.1.0", AppPaths{root / "data", root / "local"}, std::move(settings),
-                                   sources_with({root / "game"}));
+                                   sources_with({root / "game"}), std::make_shared<platform::SystemFileSystem>());
   bridge = std::make_shared<BridgeState>(app);
   if (options.start) start();
 }

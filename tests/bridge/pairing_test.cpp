@@ -13,6 +13,7 @@
 
 #include "bridge/bridge_fixture.h"
 #include "core/settings.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -227,8 +228,8 @@ TEST(Pairing, TokensOutliveARestartAndTheCodeDoesNot) {
   BridgeFixture fixture;
   const std::string token = fixture.pair();
   auto restarted = std::make_shared<AppState>("0.1.0", AppPaths{fixture.data_dir(), fixture.root / "local"},
-                                              load_settings(fixture.data_dir() / "settings.json"),
-                                              fixture.app->search_sources);
+                                              load_settings(test::system_files(), fixture.data_dir() / "settings.json"),
+                                              fixture.app->search_sources, fixture.app->file_system);
   BridgeState again(restarted);
   EXPECT_TRUE(has_valid_token(again, "Bearer " + token));
   EXPECT_NE(again.pairing.code, fixture.current_code());

@@ -165,7 +165,8 @@ TEST(ErrorStatus, MapsEveryCodeToItsStatus) {
       {BadArchive, 400},       {NotAwc, 400},          {NotGameFolder, 400},   {Unpaired, 401},
       {Origin, 403},           {WrongCode, 403},       {NoOriginal, 404},      {ArchiveMissing, 404},
       {OriginalMissing, 404},  {NoSuchContainer, 404}, {NoGame, 409},          {TooLong, 413},
-      {OriginalTampered, 500}, {VerifyFailed, 500},    {Io, 500},
+      {OriginalTampered, 500}, {VerifyFailed, 500},    {Io, 500},              {ArchiveReplaced, 409},
+      {PartlyWritten, 500},
   };
   for (const auto& [code, status] : cases) EXPECT_EQ(http_status_for(code), status) << code_word(code);
 }

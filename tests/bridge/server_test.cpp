@@ -9,6 +9,7 @@
 #include "bridge/bridge_fixture.h"
 #include "core/settings.h"
 #include "platform/system.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -37,7 +38,7 @@ TEST(BridgeStart, PicksAPortAndAnnouncesIt) {
   // Connections are accepted only once the port has been saved and announced.
   EXPECT_EQ(fixture.send(get("/status")).status, 200u);
   EXPECT_EQ(fixture.app->settings_copy().port, port);
-  EXPECT_EQ(load_settings(fixture.data_dir() / "settings.json").port, port);
+  EXPECT_EQ(load_settings(test::system_files(), fixture.data_dir() / "settings.json").port, port);
   EXPECT_EQ(fixture.read(fixture.data_dir() / "bridge.json"),
             "{\n  \"port\": " + std::to_string(port) + ",\n  \"version\": \"0.1.0\",\n  \"pid\": " +
                 std::to_string(platform::process_id()) + "\n}");
@@ -55,7 +56,7 @@ TEST(BridgeStart, FallsBackWhenTheRememberedPortIsBusy) {
   const std::uint16_t port = fixture.port();
   EXPECT_NE(port, other_program.port());
   EXPECT_EQ(fixture.send(get("/status")).status, 200u);
-  EXPECT_EQ(load_settings(fixture.data_dir() / "settings.json").port, port);
+  EXPECT_EQ(load_settings(test::system_files(), fixture.data_dir() / "settings.json").port, port);
 }
 
 TEST(BridgeStart, NeverTriesAPrivilegedRememberedPort) {

@@ -63,7 +63,7 @@ int main() {
   test::ArchiveBuilder(0).place(0, test::awc_of_length(2500, 99)).write_to(root / "replacement.awc");
   {
     auto app = std::make_shared<AppState>("0.1.0", AppPaths{root / "data", root / "local"}, Settings{},
-                                          only_folder(root / "game"));
+                                          only_folder(root / "game"), std::make_shared<platform::SystemFileSystem>());
     auto bridge = std::make_shared<BridgeState>(app);
     Runtime runtime(2, 2);
     start_bridge(runtime, bridge, [](const std::string& description) {

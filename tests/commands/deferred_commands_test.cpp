@@ -5,6 +5,7 @@
 #include "commands/deferred_task.h"
 #include "commands_fixture.h"
 #include "core/replace.h"
+#include "support/system_files.h"
 
 namespace klangbro::test {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(DeferredCommands, ChooseGameFolderStoresAPickedGameFolderAndAnswersItsPat
   picked_folder = game.game;
   EXPECT_EQ(answer_of("choose_game_folder"), game.game.string());
   EXPECT_EQ(state.app->settings_copy().game_folder, game.game.string());
-  EXPECT_EQ(load_settings(state.app->settings_path).game_folder, game.game.string());
+  EXPECT_EQ(load_settings(test::system_files(), state.app->settings_path).game_folder, game.game.string());
 }
 
 TEST_F(DeferredCommands, ChooseGameFolderRefusesAFolderWithoutTheArchives) {

@@ -2,6 +2,7 @@
 
 #include "bridge/pairing.h"
 #include "commands_fixture.h"
+#include "support/system_files.h"
 
 namespace klangbro::test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(PoolCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
     state.app->change_settings([](Settings& settings) { settings.language = "en"; });
     ASSERT_TRUE(answer_of("set_language", c.args).is_null()) << c.args;
     EXPECT_EQ(state.app->settings_copy().language, c.stored) << c.args;
-    EXPECT_EQ(load_settings(state.app->settings_path).language, c.stored) << "saved: " << c.args;
+    EXPECT_EQ(load_settings(test::system_files(), state.app->settings_path).language, c.stored) << "saved: " << c.args;
   }
 }
 
@@ -94,7 +95,7 @@ TEST_F(PoolCommands, UseFoundFolderClearsTheChosenFolder) {
   state.app->change_settings([&](Settings& settings) { settings.game_folder = game.game.string(); });
   ASSERT_TRUE(answer_of("use_found_folder").is_null());
   EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
-  EXPECT_EQ(load_settings(state.app->settings_path).game_folder, std::nullopt);
+  EXPECT_EQ(load_settings(test::system_files(), state.app->settings_path).game_folder, std::nullopt);
 }
 
 TEST_F(PoolCommands, NewCodeIsTheCodeThatPairingThenShows) {
@@ -119,11 +120,11 @@ TEST_F(PoolCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
   const auto after = answer_of("pairing");
   EXPECT_EQ(after["pairedSites"], 0);
   EXPECT_EQ(after["code"], before["code"]);
-  EXPECT_TRUE(load_settings(state.app->settings_path).tokens.empty());
+  EXPECT_TRUE(load_settings(test::system_files(), state.app->settings_path).tokens.empty());
 }
 
-// The window thread only decodes the call: nothing is answered, and nothing but one piece of work for the pool
-// is left behind, until the pool has run.
+// The window thread only decodes the call and delivers the answer: nothing is answered, and nothing but one piece
+// of work for the pool is left behind, until the pool has run; and no file call is made outside the pool.
 TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
   const std::pair<std::string_view, std::string_view> calls[] = {
       {"status", "{}"},         {"listings", "{}"},        {"journal", R"({"limit":3})"},
@@ -131,7 +132,9 @@ TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
       {"choose_game_folder", "{}"}, {"use_found_folder", "{}"}, {"pairing", "{}"},
       {"new_code", "{}"},       {"forget_pairings", "{}"},
   };
+  picked_folder = game.game;
   for (const auto& [name, args] : calls) {
+    window_file_calls.clear();
     std::optional<CommandOutcome> outcome;
     ASSERT_TRUE(dispatcher.dispatch(state, name, args, [&](CommandOutcome o) { outcome = o; })) << name;
     EXPECT_FALSE(outcome) << name << " answered on the window thread";
@@ -139,6 +142,7 @@ TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
     EXPECT_TRUE(window.empty()) << name;
     drain();
     EXPECT_TRUE(outcome) << name << " never answered";
+    EXPECT_EQ(window_file_calls, std::vector<std::string>{}) << name << " touched files on the window thread";
   }
 }
 

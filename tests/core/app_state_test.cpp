@@ -5,6 +5,7 @@
 #include "support/error_words.h"
 
 #include "platform/scratch_folder.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 AppState make_state(const fs::path& root, Settings settings = {}) {
   return AppState("1.2.3", AppPaths{root / "roaming" / "id", root / "local" / "id"}, std::move(settings),
-                  GameSearchSources{});
+                  GameSearchSources{}, test::new_system_files());
 }
 
 TEST(AppState, FormsItsPathsAndCreatesNothing) {
@@ -41,7 +42,7 @@ TEST(AppState, ChangesStayInMemoryUntilSaved) {
   EXPECT_FALSE(fs::exists(app.settings_path));
 
   ASSERT_TRUE(app.save_settings().has_value());
-  EXPECT_EQ(load_settings(app.settings_path), app.settings_copy());
+  EXPECT_EQ(load_settings(test::system_files(), app.settings_path), app.settings_copy());
 }
 
 TEST(AppState, SaveRecreatesADeletedDataFolder) {

@@ -1,6 +1,8 @@
 // What the program remembers of each version of an archive (state, hash, scan) and when it looks again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <span>
@@ -14,6 +16,8 @@
 #include "core/reports.h"
 #include "core/restore.h"
 #include "platform/files.h"
+#include "support/faulty_files.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -34,12 +38,43 @@ ArchiveState resident_state(AppState& app) { return build_status(app).archives[1
 
 class ArchiveMemoryTest : public ::testing::Test {
  protected:
-  ArchiveMemoryTest() : layout(game.write_resident()), app(game.make_app()) {}
+  ArchiveMemoryTest() : layout(game.write_resident()), app(game.make_app(std::nullopt, files)) {}
+
+  // The names of the file calls that `run` makes.
+  template <class Run>
+  std::vector<std::string> calls_of(Run run) {
+    const std::size_t before = files->calls();
+    run();
+    const std::vector<std::string> names = files->call_names();
+    return std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
+  }
 
   test::GameFixture game;
   test::ResidentLayout layout;
+  std::shared_ptr<test::FaultyFiles> files = std::make_shared<test::FaultyFiles>();
   std::unique_ptr<AppState> app;
 };
+
+bool reads_an_archive(const std::vector<std::string>& calls) {
+  return std::ranges::any_of(calls, [](const std::string& name) {
+    return name == "sha256_file_hex" || name == "open_read" || name == "read_at";
+  });
+}
+
+TEST_F(ArchiveMemoryTest, AWriteLeavesStatusAndListingsNothingToReadOfTheArchive) {
+  ASSERT_TRUE(listings(*app));  // as the site lists before it writes
+  ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
+  const auto status_calls = calls_of([&] { EXPECT_EQ(resident_state(*app), ArchiveState::Changed); });
+  EXPECT_FALSE(reads_an_archive(status_calls)) << testing::PrintToString(status_calls);
+  const auto listing_calls = calls_of([&] {
+    const auto listed = listings(*app);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ((*listed)[1].containers[1].container.length, 100u) << "the scan kept in step shows the new container";
+  });
+  EXPECT_FALSE(reads_an_archive(listing_calls)) << testing::PrintToString(listing_calls);
+  const auto second_write = calls_of([&] { ASSERT_TRUE(replace_container(*app, Archive::Resident, 2, awc_of_length(200, 6))); });
+  EXPECT_EQ(std::ranges::count(second_write, "sha256_file_hex"), 0) << "a later write hashes nothing";
+}
 
 TEST_F(ArchiveMemoryTest, AStatusAfterAWriteUsesTheStateTheWriteDecidedWithoutReadingTheArchive) {
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
@@ -116,6 +151,45 @@ TEST_F(ArchiveMemoryTest, AWriteSeesAnOutsideChangeMadeSinceTheListing) {
   EXPECT_EQ(after.substr(0, layout.last_offset), changed.substr(0, layout.last_offset));
 }
 
+// An "IO" failure says which step failed on which file before the system's description, so that a full backup
+// disk can be told from a locked game file.
+TEST(FailuresThatSayWhere, NameTheStepAndTheFile) {
+  struct Case {
+    std::string_view call;  // the first call of this name after the first write fails
+    test::Fault fault;
+    std::string_view starts;
+    bool names_backup_folder;
+  };
+  const Case cases[] = {
+      {"copy_file_new_flushed", test::Fault::NoSpace, "copying ", true},
+      {"write_at", test::Fault::IoError, "writing the replacement into the archive ", false},
+      {"sync", test::Fault::IoError, "flushing the archive to the disk ", false},
+  };
+  for (const Case& c : cases) {
+    test::GameFixture game;
+    game.write_resident();
+    bool armed = false;
+    auto files = std::make_shared<test::FaultyFiles>([&](std::uint64_t, std::string_view name) {
+      if (!armed || name != c.call) return std::optional<test::Fault>();
+      armed = false;
+      return std::optional(c.fault);
+    });
+    auto app = game.make_app(std::nullopt, files);
+    ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
+    armed = true;
+    const auto failed = replace_container(*app, Archive::Resident, 1, awc_of_length(90, 6));
+    ASSERT_FALSE(failed) << c.call;
+    EXPECT_EQ(failed.error().code, ErrorCode::Io) << c.call;
+    const std::string& message = failed.error().message;
+    EXPECT_TRUE(message.starts_with(c.starts)) << message;
+    const std::string system = std::error_code(c.fault == test::Fault::NoSpace ? ENOSPC : EIO,
+                                               std::system_category()).message();
+    EXPECT_TRUE(message.ends_with(": " + system)) << message;
+    const std::string named = (c.names_backup_folder ? game.backups() / "RESIDENT.rpf" : game.resident).string();
+    EXPECT_NE(message.find(named), std::string::npos) << message;
+  }
+}
+
 // The scan kept after a write equals a whole new scan of the written archive, whatever the write put there:
 // a shorter container, one of the same length, one that ends where a nested header began, or one whose
 // zeros and bytes leave a valid header at a boundary inside the old container.
@@ -131,7 +205,8 @@ TEST(ArchiveIndexAfterWrite, EqualsAWholeNewScan) {
     archive.resize(test::round_up_block(archive.size()) + test::BLOCK);
     archive.write_to(file);
     ArchiveCache cache;
-    auto before = indexed_scan(cache, file);
+    platform::FileSystem& files = test::system_files();
+    auto before = indexed_scan(files, cache, file);
     ASSERT_TRUE(before);
 
     std::vector<std::byte> written = awc_of_length(1000 + random() % (7 * test::BLOCK), 4);
@@ -147,12 +222,12 @@ TEST(ArchiveIndexAfterWrite, EqualsAWholeNewScan) {
       ASSERT_TRUE(opened);
       ASSERT_TRUE(opened->write_at(target, written));
     }
-    ASSERT_TRUE(index_after_write(cache, file, *before->scan, target, target + written.size()));
-    const auto version = archive_version(file);
+    ASSERT_TRUE(index_after_write(files, cache, file, *before->scan, target, target + written.size()));
+    const auto version = archive_version(files, file);
     ASSERT_TRUE(version);
     const auto kept = cache.scan(platform::path_text(file), *version);
     ASSERT_TRUE(kept) << "round " << round;
-    const auto fresh = scan_archive_file(file);
+    const auto fresh = scan_archive_file(files, file);
     ASSERT_TRUE(fresh);
     ASSERT_EQ(kept->containers.size(), fresh->containers.size()) << "round " << round;
     for (std::size_t i = 0; i < fresh->containers.size(); ++i) {

@@ -7,6 +7,8 @@
 #include "core/game_fixture.h"
 #include "core/time_format.h"
 #include "platform/system.h"
+#include "support/faulty_files.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::read_file;
 using test::TempFolder;
+using test::Fault;
 using test::write_file;
 
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -46,7 +49,7 @@ class OriginalsTest : public ::testing::Test {
 };
 
 TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
-  auto taken = take_original(backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, archive, {});
   ASSERT_TRUE(taken) << taken.error().message;
   EXPECT_FALSE(taken->adopted);
   EXPECT_EQ(read_file(copy), "the archive as it was");
@@ -54,7 +57,7 @@ TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
   EXPECT_EQ(taken->record.sha256, platform::sha256_hex("the archive as it was"));
   EXPECT_EQ(taken->record.length, 21u);
   EXPECT_EQ(taken->record.taken_at.size(), 20u);
-  EXPECT_EQ(find_record(backups, archive), taken->record);
+  EXPECT_EQ(find_record(test::system_files(), backups, archive), taken->record);
   EXPECT_EQ(names_in(backups), std::vector<std::string>{"originals.json"});  // no temporary file left
   EXPECT_EQ(names_in(game), (std::vector<std::string>{"RESIDENT.rpf", "RESIDENT.rpf.klangbro-original"}));
 }
@@ -62,7 +65,7 @@ TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
 TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
   OriginalRecords others;
   others["\\z\\weapons_player.rpf"] = OriginalRecord{"/z/W.rpf.klangbro-original", "ab", "2025-03-01T09:05:07Z", 5};
-  auto taken = take_original(backups, archive, others);
+  auto taken = take_original(test::system_files(), backups, archive, others);
   ASSERT_TRUE(taken);
   const std::string key = nlohmann::json(archive_key(archive)).dump();  // backslashes escaped
   const auto& r = taken->record;
@@ -71,26 +74,37 @@ TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
                 "\",\n    \"takenAt\": \"" + r.taken_at + "\",\n    \"length\": 21\n  },\n"
                 "  \"\\\\z\\\\weapons_player.rpf\": {\n    \"path\": \"/z/W.rpf.klangbro-original\",\n"
                 "    \"sha256\": \"ab\",\n    \"takenAt\": \"2025-03-01T09:05:07Z\",\n    \"length\": 5\n  }\n}");
-  EXPECT_EQ(load_records(backups).size(), 2u);
+  EXPECT_EQ(load_records(test::system_files(), backups).size(), 2u);
 }
 
 TEST_F(OriginalsTest, AdoptsAnUnrecordedCopyInsteadOfOverwritingIt) {
   write_file(copy, "the only copy from before the first write");
-  write_file(archive, "an archive changed since");
-  auto taken = take_original(backups, archive, {});
+  write_file(archive, "an archive changed since the first write!");  // as long as the copy
+  auto taken = take_original(test::system_files(), backups, archive, {});
   ASSERT_TRUE(taken);
   EXPECT_TRUE(taken->adopted);
   EXPECT_EQ(read_file(copy), "the only copy from before the first write");
   EXPECT_EQ(taken->record.sha256, platform::sha256_hex("the only copy from before the first write"));
   EXPECT_EQ(taken->record.length, 41u);
-  EXPECT_EQ(find_record(backups, archive), taken->record);
+  EXPECT_EQ(find_record(test::system_files(), backups, archive), taken->record);
+}
+
+TEST_F(OriginalsTest, RefusesAnUnrecordedCopyOfAnotherLengthAndLeavesIt) {
+  write_file(copy, "the first 64 MiB");  // a piece of a copy, or a copy of an older version of the archive
+  auto taken = take_original(test::system_files(), backups, archive, {});
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().code, "IO");
+  EXPECT_EQ(taken.error().message, copy.string() + " is 16 bytes but the archive 21, so it is not taken for the "
+                                                   "archive's original; it was left as it is and nothing was written");
+  EXPECT_EQ(read_file(copy), "the first 64 MiB");
+  EXPECT_FALSE(fs::exists(backups / "originals.json"));
 }
 
 TEST_F(OriginalsTest, ReplacesAStaleTemporaryCopyAndTemporaryRecords) {
   write_file(game / "RESIDENT.rpf.klangbro-original.tmp", "half a cop");
   fs::create_directories(backups);
   write_file(backups / "originals.json.tmp", "{\"half");
-  auto taken = take_original(backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, archive, {});
   ASSERT_TRUE(taken);
   EXPECT_FALSE(taken->adopted);
   EXPECT_EQ(read_file(copy), "the archive as it was");
@@ -100,7 +114,7 @@ TEST_F(OriginalsTest, ReplacesAStaleTemporaryCopyAndTemporaryRecords) {
 
 TEST_F(OriginalsTest, FailsWithoutACopyWhenTheTemporaryNameCannotBeCleared) {
   fs::create_directories(game / "RESIDENT.rpf.klangbro-original.tmp" / "inside");
-  auto taken = take_original(backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, archive, {});
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code, "IO");
   EXPECT_FALSE(fs::exists(copy));
@@ -120,10 +134,10 @@ TEST_F(OriginalsTest, ReadsUnusableRecordsAsNone) {
   fs::create_directories(backups);
   for (const auto& text : cases) {
     write_file(backups / "originals.json", text);
-    EXPECT_TRUE(load_records(backups).empty()) << text;
+    EXPECT_TRUE(load_records(test::system_files(), backups).empty()) << text;
   }
   write_file(backups / "originals.json", "{\"a\":" + good.substr(0, good.size() - 1) + ",\"other\":true}}");
-  EXPECT_EQ(load_records(backups).at("a"), (OriginalRecord{"p", "s", "t", 1}));
+  EXPECT_EQ(load_records(test::system_files(), backups).at("a"), (OriginalRecord{"p", "s", "t", 1}));
 }
 
 class DatedBackupsTest : public OriginalsTest {
@@ -133,8 +147,8 @@ class DatedBackupsTest : public OriginalsTest {
 
 TEST_F(DatedBackupsTest, NamesBackupsByStampAndSequence) {
   const std::string stamp_before = backup_stamp(platform::unix_seconds_now());
-  auto first = make_dated_backup(backups, archive);
-  auto second = make_dated_backup(backups, archive);
+  auto first = make_dated_backup(test::system_files(), backups, archive);
+  auto second = make_dated_backup(test::system_files(), backups, archive);
   const std::string stamp_after = backup_stamp(platform::unix_seconds_now());
   ASSERT_TRUE(first && second);
   EXPECT_EQ(read_file(*first), "the archive as it was");
@@ -144,7 +158,7 @@ TEST_F(DatedBackupsTest, NamesBackupsByStampAndSequence) {
   EXPECT_LE(b.substr(0, 15), stamp_after);
   // Within one second the sequence tells the two apart; across a second both are the first of theirs.
   EXPECT_EQ(b.substr(15), a.substr(0, 15) == b.substr(0, 15) ? "-02-RESIDENT.rpf" : "-01-RESIDENT.rpf");
-  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf"), (std::vector<std::string>{second->string(), first->string()}));
+  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf"), (std::vector<std::string>{second->string(), first->string()}));
 }
 
 TEST_F(DatedBackupsTest, ContinuesAfterTheLargestSequenceOfTheSecond) {
@@ -153,7 +167,7 @@ TEST_F(DatedBackupsTest, ContinuesAfterTheLargestSequenceOfTheSecond) {
     const std::string stamp = backup_stamp(platform::unix_seconds_now());
     write_file(folder / (stamp + "-07-RESIDENT.rpf"), "");
     write_file(folder / (stamp + "-x9-RESIDENT.rpf"), "");
-    auto made = make_dated_backup(backups, archive);
+    auto made = make_dated_backup(test::system_files(), backups, archive);
     ASSERT_TRUE(made);
     if (made->filename().string().substr(0, 15) != stamp) continue;
     EXPECT_EQ(made->filename().string(), stamp + "-08-RESIDENT.rpf");
@@ -161,25 +175,26 @@ TEST_F(DatedBackupsTest, ContinuesAfterTheLargestSequenceOfTheSecond) {
   }
 }
 
-TEST_F(DatedBackupsTest, KeepsTheTenNewestRegularFilesReadOnlyOnesIncluded) {
+TEST_F(DatedBackupsTest, KeepsTheTenNewestBackupsReadOnlyOnesIncludedAndLeavesOtherFilesAlone) {
   fs::create_directories(folder / "a-folder-is-left-alone");
   write_file(folder / "0-placed-by-hand", "");
   for (int i = 1; i <= 9; ++i) write_file(folder / ("20000101-000000-0" + std::to_string(i) + "-RESIDENT.rpf"), "");
   fs::permissions(folder / "0-placed-by-hand", fs::perms::owner_read, fs::perm_options::replace);
   fs::permissions(folder / "20000101-000000-01-RESIDENT.rpf", fs::perms::owner_read, fs::perm_options::replace);
 
-  auto made = make_dated_backup(backups, archive);
+  auto made = make_dated_backup(test::system_files(), backups, archive);
   ASSERT_TRUE(made);
   const auto names = names_in(folder);
-  EXPECT_EQ(names.size(), 11u);  // ten files and the folder
-  EXPECT_FALSE(fs::exists(folder / "0-placed-by-hand"));
+  EXPECT_EQ(names.size(), 12u);  // ten backups, the file placed by hand and the folder
+  EXPECT_TRUE(fs::exists(folder / "0-placed-by-hand")) << "a file of another name is no backup: never counted or pruned";
   EXPECT_TRUE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf"));
 
-  ASSERT_TRUE(make_dated_backup(backups, archive));
+  ASSERT_TRUE(make_dated_backup(test::system_files(), backups, archive));
   EXPECT_FALSE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf"));
   EXPECT_TRUE(fs::exists(folder / "a-folder-is-left-alone"));
-  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").size(), 10u);
-  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").back(), (folder / "20000101-000000-02-RESIDENT.rpf").string());
+  EXPECT_TRUE(fs::exists(folder / "0-placed-by-hand"));
+  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").size(), 10u);
+  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").back(), (folder / "20000101-000000-02-RESIDENT.rpf").string());
 }
 
 TEST_F(DatedBackupsTest, NeverDeletesTheBackupJustMadeWhenOlderOnesCarryLaterStamps) {
@@ -187,20 +202,69 @@ TEST_F(DatedBackupsTest, NeverDeletesTheBackupJustMadeWhenOlderOnesCarryLaterSta
   fs::create_directories(folder);
   for (int i = 10; i <= 19; ++i) write_file(folder / ("29991231-2359" + std::to_string(i) + "-01-RESIDENT.rpf"), "");
 
-  auto made = make_dated_backup(backups, archive);
+  auto made = make_dated_backup(test::system_files(), backups, archive);
   ASSERT_TRUE(made);
   EXPECT_EQ(read_file(*made), "the archive as it was");
-  EXPECT_EQ(list_dated_backups(backups, "RESIDENT.rpf").size(), 10u);
+  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").size(), 10u);
   EXPECT_FALSE(fs::exists(folder / "29991231-235910-01-RESIDENT.rpf"));  // the oldest of the others went
+}
+
+// Puts a file under the name a backup is about to be moved to, as a second program would at that moment.
+class NameTakenAtMove : public platform::FileSystemWrapper {
+ public:
+  NameTakenAtMove() : FileSystemWrapper(std::make_shared<platform::SystemFileSystem>()) {}
+  platform::SysResult<void> move_no_replace(const platform::path& from, const platform::path& to) override {
+    if (taken.empty()) {
+      taken = to;
+      write_file(to, "another program's backup");
+    }
+    return FileSystemWrapper::move_no_replace(from, to);
+  }
+  fs::path taken;
+};
+
+TEST_F(DatedBackupsTest, NeverMovesOntoABackupNameTakenMeanwhile) {
+  NameTakenAtMove files;
+  auto made = make_dated_backup(files, backups, archive);
+  ASSERT_TRUE(made) << made.error().message;
+  EXPECT_NE(*made, files.taken);
+  EXPECT_EQ(read_file(*made), "the archive as it was");
+  EXPECT_EQ(read_file(files.taken), "another program's backup");
+  EXPECT_EQ(names_in(folder).size(), 2u);
+}
+
+TEST_F(DatedBackupsTest, AFailedBackupLeavesNoFile) {
+  for (const char* call : {"copy_file_new_flushed", "file_stamp", "move_no_replace"}) {
+    for (const Fault fault : {Fault::NoSpace, Fault::IoError}) {
+      fs::remove_all(folder);
+      test::FaultyFiles files([&](std::uint64_t, std::string_view name) {
+        return name == call ? std::optional(fault) : std::nullopt;
+      });
+      auto made = make_dated_backup(files, backups, archive);
+      ASSERT_FALSE(made) << call;
+      EXPECT_EQ(made.error().code, "IO") << call;
+      EXPECT_TRUE(names_in(folder).empty()) << call << ", " << test::fault_name(fault);
+    }
+  }
+}
+
+TEST_F(DatedBackupsTest, RemovesCopiesLeftUnfinishedAndNeverCountsThem) {
+  fs::create_directories(folder);
+  write_file(folder / "20000101-000000-01-RESIDENT.rpf.tmp", "half a co");
+  for (int i = 1; i <= 9; ++i) write_file(folder / ("20000101-000001-0" + std::to_string(i) + "-RESIDENT.rpf"), "");
+  auto made = make_dated_backup(test::system_files(), backups, archive);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf.tmp"));
+  EXPECT_EQ(names_in(folder).size(), 10u) << "nine older backups and the new one: none pruned";
 }
 
 TEST_F(DatedBackupsTest, FailsWhenTheFolderCannotBeMade) {
   fs::create_directories(backups);
   write_file(folder, "a file in the folder's place");
-  auto made = make_dated_backup(backups, archive);
+  auto made = make_dated_backup(test::system_files(), backups, archive);
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().code, "IO");
-  EXPECT_TRUE(list_dated_backups(backups, "RESIDENT.rpf").empty());
+  EXPECT_TRUE(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").empty());
 }
 
 class ArchiveStateTest : public OriginalsTest {
@@ -209,33 +273,33 @@ class ArchiveStateTest : public OriginalsTest {
 };
 
 TEST_F(ArchiveStateTest, FollowsTheRecordAndTheContent) {
-  EXPECT_EQ(archive_state(store, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
-  EXPECT_EQ(archive_state(store, game), ArchiveState::Missing);  // a folder is not an archive
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Untouched);
-  ASSERT_TRUE(take_original(backups, archive, {}));
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), store, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
+  EXPECT_EQ(archive_state(test::system_files(), store, game), ArchiveState::Missing);  // a folder is not an archive
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Untouched);
+  ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
   write_file(archive, "the archive, changed!");
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Changed);
   fs::remove(archive);
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Missing);
-  EXPECT_EQ(find_record(backups, archive)->length, 21u);  // the record outlives the archive
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Missing);
+  EXPECT_EQ(find_record(test::system_files(), backups, archive)->length, 21u);  // the record outlives the archive
 }
 
 TEST_F(ArchiveStateTest, DamagedRecordsMakeEveryArchiveUntouched) {
-  ASSERT_TRUE(take_original(backups, archive, {}));
+  ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
   write_file(backups / "originals.json", "{\"cut");
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Untouched);
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Untouched);
 }
 
 TEST_F(ArchiveStateTest, TrustsTheCachedHashWhileSizeAndTimeStayUntilCleared) {
-  ASSERT_TRUE(take_original(backups, archive, {}));
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
+  ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
   const auto time = fs::last_write_time(archive);
   write_file(archive, "the archive as it wax");  // same size
   fs::last_write_time(archive, time);
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
   store.clear_hash_cache();
-  EXPECT_EQ(archive_state(store, archive), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Changed);
 }
 
 }  // namespace

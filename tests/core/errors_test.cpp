@@ -38,6 +38,14 @@ TEST(CoreError, MessagesFollowTheirTemplates) {
       {errors::verify_failed(digest_a, digest_b),
        {"VERIFY_FAILED", "the archive does not hash as the original after the restore (expected " + digest_a +
                              ", found " + digest_b + ")"}},
+      {errors::archive_replaced("/g/RESIDENT.rpf", 2000, 1500),
+       {"ARCHIVE_REPLACED", "/g/RESIDENT.rpf is 2000 bytes but its original copy 1500: it was replaced from "
+                            "outside, perhaps by a game update, and is left as it is"}},
+      {errors::partly_written("/g/RESIDENT.rpf", std::make_error_code(std::errc::no_space_on_device),
+                              std::make_error_code(std::errc::io_error)),
+       {"PARTLY_WRITTEN", "/g/RESIDENT.rpf may hold part of the new container: writing failed (No space left on "
+                          "device) and putting the old bytes back failed too (Input/output error); restoring the "
+                          "archive is advised"}},
       {errors::unpaired(), {"UNPAIRED", "pair the site with the program first"}},
       {errors::origin(), {"ORIGIN", "that origin may not talk to the program"}},
       {errors::io(std::make_error_code(std::errc::permission_denied)), {"IO", "Permission denied"}},

@@ -76,7 +76,9 @@ class GameFixture {
   }
 
   // The game folder is found by the search (it is the one default folder), unless a folder is chosen.
-  std::unique_ptr<AppState> make_app(std::optional<std::filesystem::path> chosen = std::nullopt) const {
+  // Files go through `files` when given (a test's double), else straight to the system.
+  std::unique_ptr<AppState> make_app(std::optional<std::filesystem::path> chosen = std::nullopt,
+                                     std::shared_ptr<platform::FileSystem> files = nullptr) const {
     GameSearchSources sources;
     sources.registry = [](platform::RegistryHive, std::string_view, std::string_view) -> std::optional<std::string> {
       return std::nullopt;
@@ -86,7 +88,8 @@ class GameFixture {
     Settings settings;
     if (chosen) settings.game_folder = chosen->string();
     return std::make_unique<AppState>("0.1.0", AppPaths{root.path() / "data", root.path() / "local"},
-                                      std::move(settings), std::move(sources));
+                                      std::move(settings), std::move(sources),
+                                      files ? std::move(files) : std::make_shared<platform::SystemFileSystem>());
   }
 
   ResidentLayout write_resident() const {

@@ -9,6 +9,7 @@
 
 #include "core/app_state.h"
 #include "platform/scratch_folder.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -57,12 +58,12 @@ TEST(IsGameFolder, NeedsOneOfTheArchivesAsARegularFile) {
   fs::create_symlink(folder / "real" / "x64" / "audio" / "sfx" / "RESIDENT.rpf",
                      folder / "linked" / "x64" / "audio" / "sfx" / "RESIDENT.rpf");
 
-  EXPECT_TRUE(is_game_folder(folder / "resident-only"));
-  EXPECT_TRUE(is_game_folder(folder / "weapons-only"));
-  EXPECT_TRUE(is_game_folder(folder / "linked"));
-  EXPECT_FALSE(is_game_folder(folder / "folder-named-like-archive"));
-  EXPECT_FALSE(is_game_folder(folder / "empty"));
-  EXPECT_FALSE(is_game_folder(folder / "absent"));
+  EXPECT_TRUE(is_game_folder(test::system_files(), folder / "resident-only"));
+  EXPECT_TRUE(is_game_folder(test::system_files(), folder / "weapons-only"));
+  EXPECT_TRUE(is_game_folder(test::system_files(), folder / "linked"));
+  EXPECT_FALSE(is_game_folder(test::system_files(), folder / "folder-named-like-archive"));
+  EXPECT_FALSE(is_game_folder(test::system_files(), folder / "empty"));
+  EXPECT_FALSE(is_game_folder(test::system_files(), folder / "absent"));
 }
 
 TEST(ParseLibraryFolders, TakesEveryPathLineAndUndoublesBackslashes) {
@@ -102,7 +103,7 @@ TEST(GameFolderCandidates, FollowTheSearchOrder) {
       {{RegistryHive::CurrentUser, "SOFTWARE\\Valve\\Steam", "SteamPath"}, "c:/program files (x86)/steam"},
   };
   const auto candidates =
-      game_folder_candidates(sources_with(registry, {extra_root}, {"/opt/default", "/opt/default2"}));
+      game_folder_candidates(test::system_files(), sources_with(registry, {extra_root}, {"/opt/default", "/opt/default2"}));
   const std::string extra = extra_root.string();
   EXPECT_EQ(texts(candidates), (std::vector<std::string>{
                                    "C:\\Rockstar\\GTA V",
@@ -127,7 +128,7 @@ TEST(GameFolderCandidates, DropLaterDuplicatesIgnoringTrailingSeparatorsAndAscii
        "C:\\Program Files\\Rockstar Games\\Grand Theft Auto V\\"},
       {{RegistryHive::LocalMachine, std::string(GTA_KEY), "InstallFolderEpic"}, "/games/\xC3\x85SA"},
   };
-  const auto candidates = game_folder_candidates(sources_with(
+  const auto candidates = game_folder_candidates(test::system_files(), sources_with(
       registry, {}, {"C:\\PROGRAM FILES\\Rockstar Games\\Grand Theft Auto V", "/games/\xC3\xA5sa//", "/games/Other/"}));
   EXPECT_EQ(texts(candidates), (std::vector<std::string>{"C:\\Program Files\\Rockstar Games\\Grand Theft Auto V\\",
                                                          "/games/\xC3\x85SA", "/games/\xC3\xA5sa//",
@@ -138,9 +139,9 @@ TEST(GameFolderCandidates, UnreadableLibraryListsAddNothing) {
   test::ScratchFolder folder;
   fs::create_directories(folder / "bad" / "steamapps");
   test::put_file(folder / "bad" / "steamapps" / "libraryfolders.vdf", "\"path\"\t\"/mnt/\xFF\"\n\"path\"\t\"/ok\"\n");
-  const auto candidates = game_folder_candidates(sources_with({}, {folder / "bad", folder / "absent"}));
+  const auto candidates = game_folder_candidates(test::system_files(), sources_with({}, {folder / "bad", folder / "absent"}));
   EXPECT_EQ(candidates.size(), 4u) << "each root itself, and nothing from its list";
-  EXPECT_TRUE(game_folder_candidates(GameSearchSources{}).empty());
+  EXPECT_TRUE(game_folder_candidates(test::system_files(), GameSearchSources{}).empty());
 }
 
 class GameFolderSearch : public testing::Test {
@@ -148,7 +149,8 @@ class GameFolderSearch : public testing::Test {
   AppState make_app(GameSearchSources sources, std::optional<std::string> chosen = std::nullopt) {
     Settings settings;
     settings.game_folder = std::move(chosen);
-    return AppState("0.1.0", AppPaths{folder / "data", folder / "local"}, std::move(settings), std::move(sources));
+    return AppState("0.1.0", AppPaths{folder / "data", folder / "local"}, std::move(settings), std::move(sources),
+                    test::new_system_files());
   }
   GameSearchSources registry_pointing_at(const fs::path& game) {
     return sources_with({{{RegistryHive::LocalMachine, std::string(GTA_KEY), "InstallFolder"}, game.string()}});
@@ -203,11 +205,11 @@ TEST_F(GameFolderSearch, SetGameFolderStoresAndSavesTheChoiceOrClearsIt) {
   AppState app = make_app(GameSearchSources{});
   ASSERT_TRUE(set_game_folder(app, folder / "game").has_value());
   EXPECT_EQ(app.settings_copy().game_folder, (folder / "game").string());
-  EXPECT_EQ(load_settings(app.settings_path).game_folder, (folder / "game").string());
+  EXPECT_EQ(load_settings(test::system_files(), app.settings_path).game_folder, (folder / "game").string());
 
   ASSERT_TRUE(set_game_folder(app, std::nullopt).has_value());
   EXPECT_EQ(app.settings_copy().game_folder, std::nullopt);
-  EXPECT_EQ(load_settings(app.settings_path).game_folder, std::nullopt);
+  EXPECT_EQ(load_settings(test::system_files(), app.settings_path).game_folder, std::nullopt);
 }
 
 TEST_F(GameFolderSearch, SetGameFolderReportsAFailedSaveButKeepsTheChoice) {

@@ -5,6 +5,7 @@
 
 #include "core/game_fixture.h"
 #include "core/journal.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -42,7 +43,7 @@ class JournalCacheTest : public ::testing::Test {
   TempFolder folder;
   fs::path file = folder.path() / "log.jsonl";
   fs::file_time_type start = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  Journal journal{file};
+  Journal journal{test::system_files(), file};
 };
 
 TEST_F(JournalCacheTest, OwnAppendsAreReadBackInStepWithTheFile) {
@@ -52,7 +53,7 @@ TEST_F(JournalCacheTest, OwnAppendsAreReadBackInStepWithTheFile) {
   ASSERT_TRUE(journal.append(entry_at("B")));
   ASSERT_TRUE(journal.append(entry_at("C")));
   EXPECT_EQ(times_of(journal.read(2)), (std::vector<std::string>{"C", "B"}));
-  EXPECT_EQ(times_of(journal.read(50)), times_of(Journal(file).read(50))) << "the same as a fresh reading";
+  EXPECT_EQ(times_of(journal.read(50)), times_of(Journal(test::system_files(), file).read(50))) << "the same as a fresh reading";
 }
 
 TEST_F(JournalCacheTest, AChangeFromOutsideIsReadAgain) {
@@ -87,11 +88,11 @@ TEST_F(JournalCacheTest, ReadingRulesHoldAcrossAppends) {
     TempFolder each;
     const fs::path path = each.path() / "log.jsonl";
     if (!c.before.empty()) write_file(path, c.before);
-    Journal cached(path);
+    Journal cached(test::system_files(), path);
     (void)cached.read(50);  // parsed before the append
     ASSERT_TRUE(cached.append(entry_at("C"))) << c.what;
     EXPECT_EQ(times_of(cached.read(50)), c.expected) << c.what;
-    EXPECT_EQ(times_of(Journal(path).read(50)), c.expected) << c.what << " (fresh reading)";
+    EXPECT_EQ(times_of(Journal(test::system_files(), path).read(50)), c.expected) << c.what << " (fresh reading)";
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/game_fixture.h"
 #include "core/time_format.h"
 #include "platform/system.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -38,7 +39,7 @@ std::vector<std::string> times_of(const std::vector<Entry>& entries) {
 
 TEST(Journal, WritesOneCompactLineWithOnlyTheNeededEscapes) {
   TempFolder folder;
-  Journal journal(folder.path() / "log.jsonl");
+  Journal journal(test::system_files(), folder.path() / "log.jsonl");
   ASSERT_TRUE(journal.append(patch_entry()));
   EXPECT_EQ(read_file(journal.file()),
             "{\"time\":\"2025-03-01T09:05:07Z\",\"kind\":\"patch\",\"archive\":\"RESIDENT.rpf\",\"index\":3,"
@@ -48,7 +49,7 @@ TEST(Journal, WritesOneCompactLineWithOnlyTheNeededEscapes) {
 
 TEST(Journal, AppendCreatesFoldersFillsTheTimeAndLeavesOutAbsentKeys) {
   TempFolder folder;
-  Journal journal(folder.path() / "a" / "b" / "log.jsonl");
+  Journal journal(test::system_files(), folder.path() / "a" / "b" / "log.jsonl");
   EXPECT_TRUE(journal.read(50).empty());
 
   Entry entry;
@@ -71,7 +72,7 @@ TEST(Journal, AppendCreatesFoldersFillsTheTimeAndLeavesOutAbsentKeys) {
 TEST(Journal, AppendReportsAFolderThatCannotBeMade) {
   TempFolder folder;
   write_file(folder.path() / "blocked", "a file where the folder should be");
-  Journal journal(folder.path() / "blocked" / "log.jsonl");
+  Journal journal(test::system_files(), folder.path() / "blocked" / "log.jsonl");
   auto stored = journal.append(patch_entry());
   ASSERT_FALSE(stored);
   EXPECT_EQ(stored.error().code, "IO");
@@ -79,7 +80,7 @@ TEST(Journal, AppendReportsAFolderThatCannotBeMade) {
 
 TEST(Journal, ReadsBackWhatItWrote) {
   TempFolder folder;
-  Journal journal(folder.path() / "log.jsonl");
+  Journal journal(test::system_files(), folder.path() / "log.jsonl");
   ASSERT_TRUE(journal.append(patch_entry()));
   const auto entries = journal.read(1);
   ASSERT_EQ(entries.size(), 1u);
@@ -92,7 +93,7 @@ TEST(Journal, AnAppendAfterALineCutShortStartsOnALineOfItsOwn) {
   for (const std::string& tail : {std::string(R"({"time":"2025-01-01T00:0)"), sound}) {
     SCOPED_TRACE(tail);
     write_file(folder.path() / "log.jsonl", sound + "\n" + tail);  // the last line has no line feed
-    Journal journal(folder.path() / "log.jsonl");
+    Journal journal(test::system_files(), folder.path() / "log.jsonl");
     ASSERT_TRUE(journal.append(patch_entry()));
     const auto entries = journal.read(50);
     ASSERT_EQ(entries.size(), tail == sound ? 3u : 2u);
@@ -132,7 +133,7 @@ TEST(Journal, SkipsEveryLineThatIsNotASoundEntry) {
   for (const auto& c : cases) {
     TempFolder folder;
     write_file(folder.path() / "log.jsonl", c.line + "\n");
-    EXPECT_EQ(Journal(folder.path() / "log.jsonl").read(50).size(), c.kept ? 1u : 0u) << c.what;
+    EXPECT_EQ(Journal(test::system_files(), folder.path() / "log.jsonl").read(50).size(), c.kept ? 1u : 0u) << c.what;
   }
 }
 
@@ -140,7 +141,7 @@ TEST(Journal, ReadsNullOptionalsAsAbsent) {
   TempFolder folder;
   write_file(folder.path() / "log.jsonl",
              R"({"time":"t","kind":"patch","archive":"A","index":null,"file":null,"bytes":7,"by":"site"})");
-  const auto entries = Journal(folder.path() / "log.jsonl").read(50);
+  const auto entries = Journal(test::system_files(), folder.path() / "log.jsonl").read(50);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_FALSE(entries[0].index);
   EXPECT_FALSE(entries[0].file);
@@ -156,7 +157,7 @@ TEST(Journal, GivesSoundLinesNewestFirstAroundDamagedOnesAndCarriageReturns) {
   write_file(folder.path() / "log.jsonl", line("2025-01-01T00:00:02Z") + "\r\n" + "{\"time\":\"broken\n" +
                                               line("2025-01-01T00:00:03Z") + "\n\n" +
                                               line("2024-01-01T00:00:00Z"));  // last line without a line feed
-  Journal journal(folder.path() / "log.jsonl");
+  Journal journal(test::system_files(), folder.path() / "log.jsonl");
   EXPECT_EQ(times_of(journal.read(50)),
             (std::vector<std::string>{"2024-01-01T00:00:00Z", "2025-01-01T00:00:03Z", "2025-01-01T00:00:02Z"}));
   EXPECT_EQ(times_of(journal.read(2)), (std::vector<std::string>{"2024-01-01T00:00:00Z", "2025-01-01T00:00:03Z"}));
@@ -169,13 +170,13 @@ TEST(Journal, GivesNothingWhenAnyByteIsNotUtf8) {
   const std::string broken[] = {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
   for (const auto& bytes : broken) {
     write_file(folder.path() / "log.jsonl", sound + "\n" + "{\"note\":\"" + bytes + "\"}\n" + sound + "\n");
-    EXPECT_TRUE(Journal(folder.path() / "log.jsonl").read(50).empty()) << bytes.size();
+    EXPECT_TRUE(Journal(test::system_files(), folder.path() / "log.jsonl").read(50).empty()) << bytes.size();
   }
 }
 
 TEST(Journal, RacingAppendsWriteWholeLines) {
   TempFolder folder;
-  Journal journal(folder.path() / "log.jsonl");
+  Journal journal(test::system_files(), folder.path() / "log.jsonl");
   constexpr int PER_THREAD = 200;
   const auto write_many = [&](const char* by) {
     for (int i = 0; i < PER_THREAD; ++i) {

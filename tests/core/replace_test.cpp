@@ -14,6 +14,7 @@
 #include "core/reports.h"
 #include "core/restore.h"
 #include "platform/system.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -74,8 +75,8 @@ TEST_F(ReplaceTest, FirstReplacementTakesTheOriginalBacksUpAndWritesOnlyTheSlot)
   EXPECT_EQ(read_file(game.resident), expected);
   EXPECT_EQ(read_file(game.resident_copy()), before);
   EXPECT_EQ(read_file(report->backup), before);
-  EXPECT_EQ(find_record(game.backups(), game.resident)->sha256, platform::sha256_hex(before));
-  EXPECT_EQ(load_records(game.backups()).count(archive_key(game.resident)), 1u);
+  EXPECT_EQ(find_record(test::system_files(), game.backups(), game.resident)->sha256, platform::sha256_hex(before));
+  EXPECT_EQ(load_records(test::system_files(), game.backups()).count(archive_key(game.resident)), 1u);
 
   const auto entries = app->journal.read(10);
   ASSERT_EQ(entries.size(), 2u);
@@ -198,7 +199,7 @@ TEST_F(ReplaceTest, AGoneOriginalCopyIsTakenAgainFromTheArchiveAsItIsNow) {
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->original_taken_now);
   EXPECT_EQ(read_file(game.resident_copy()), changed);
-  EXPECT_EQ(find_record(game.backups(), game.resident)->sha256, platform::sha256_hex(changed));
+  EXPECT_EQ(find_record(test::system_files(), game.backups(), game.resident)->sha256, platform::sha256_hex(changed));
 }
 
 TEST_F(ReplaceTest, AnUnrecordedOriginalCopyIsAdoptedAndRestorable) {
@@ -250,7 +251,7 @@ TEST_F(ReplaceTest, TwoReplacementsStartedAtOnceRunOneAfterTheOther) {
   ASSERT_TRUE(a && b);
   EXPECT_NE(a->backup, b->backup);
   EXPECT_NE(a->original_taken_now, b->original_taken_now);  // exactly one took the original
-  EXPECT_EQ(list_dated_backups(game.backups(), "RESIDENT.rpf").size(), 2u);
+  EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf").size(), 2u);
   EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<std::string>{"original", "patch", "patch"}));
   // The later backup holds the earlier write: the two did not overlap.
   const auto& later = a->backup > b->backup ? *a : *b;

@@ -6,6 +6,7 @@
 #include "core/backup.h"
 #include "core/game_fixture.h"
 #include "core/replace.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(ReportsTest, StatusShowsStateRecordAndBackupsNewestFirst) {
   const ArchiveStatus& resident = status.archives[1];
   EXPECT_TRUE(resident.present);
   EXPECT_EQ(resident.state, ArchiveState::Changed);
-  EXPECT_EQ(resident.original, find_record(game.backups(), game.resident));
+  EXPECT_EQ(resident.original, find_record(test::system_files(), game.backups(), game.resident));
   EXPECT_EQ(resident.backups, (std::vector<std::string>{second->backup, first->backup}));
   const auto json = status_to_json(status)["archives"][1];
   EXPECT_EQ(json["original"].dump(), record_to_json(*resident.original).dump());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/error_words.h"
 
 #include "core/app_state.h"
@@ -10,6 +12,8 @@
 #include "core/replace.h"
 #include "core/reports.h"
 #include "platform/system.h"
+#include "support/faulty_files.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -54,7 +58,7 @@ TEST_F(RestoreTest, PutsTheOriginalBackAndProvesIt) {
   EXPECT_EQ(read_file(game.resident), before);
   EXPECT_EQ(restore_report_to_json(*report).dump(),
             R"({"archive":"RESIDENT.rpf","sha256":")" + platform::sha256_hex(before) + R"(","verified":true})");
-  EXPECT_EQ(archive_state(app->backups, game.resident), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups, game.resident), ArchiveState::Original);
   const auto journalled = restores();
   ASSERT_EQ(journalled.size(), 1u);
   EXPECT_EQ(entry_to_json(journalled[0]).dump(), R"({"time":")" + journalled[0].time +
@@ -71,10 +75,41 @@ TEST_F(RestoreTest, RestoresTwiceAndKeepsTheOriginalAndRecord) {
   EXPECT_EQ(journalled[0].by, "site");
   EXPECT_EQ(journalled[1].by, "app");
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_TRUE(find_record(game.backups(), game.resident));
+  EXPECT_TRUE(find_record(test::system_files(), game.backups(), game.resident));
   auto next = replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5));
   ASSERT_TRUE(next);
   EXPECT_FALSE(next->original_taken_now);
+}
+
+// Copies everything, then reports a failure, as a copy whose last step (cutting to length) fails.
+class CopyFailingAtTheEnd : public platform::FileSystemWrapper {
+ public:
+  CopyFailingAtTheEnd() : FileSystemWrapper(std::make_shared<platform::SystemFileSystem>()) {}
+  platform::SysResult<void> copy_file_replace(const platform::path& from, const platform::path& to) override {
+    (void)FileSystemWrapper::copy_file_replace(from, to);
+    return std::unexpected(std::make_error_code(std::errc::io_error));
+  }
+};
+
+TEST_F(RestoreTest, FlushesTheArchiveBeforeVerifyingIt) {
+  write_once();
+  auto files = std::make_shared<test::FaultyFiles>();
+  auto watched = game.make_app(std::nullopt, files);
+  ASSERT_TRUE(restore_archive(*watched, Archive::Resident, ACTOR_APP));
+  const auto calls = files->call_names();
+  const auto copy = std::ranges::find(calls, "copy_file_replace");
+  const auto flush = std::find(copy, calls.end(), "sync");
+  const auto hash = std::find(flush, calls.end(), "sha256_file_hex");
+  EXPECT_NE(hash, calls.end()) << "the copy, then a flush of the archive, then its hash";
+}
+
+TEST_F(RestoreTest, ACopyThatFailsOnlyAfterCopyingEverythingIsNoFailure) {
+  write_once();
+  auto failing_at_end = game.make_app(std::nullopt, std::make_shared<CopyFailingAtTheEnd>());
+  const auto report = restore_archive(*failing_at_end, Archive::Resident, ACTOR_APP);
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_TRUE(report->verified);
+  EXPECT_EQ(read_file(game.resident), before);
 }
 
 TEST_F(RestoreTest, RefusesWithoutAnOriginal) {

@@ -9,6 +9,7 @@
 #include "core/scan_internal.h"
 #include "platform/scratch_folder.h"
 #include "support/awc_builder.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -148,7 +149,7 @@ class ScanFileTest : public ::testing::Test {
 
 TEST_F(ScanFileTest, AFileThatCannotBeReadIsAnIoFailure) {
   for (const auto& file : {scratch_ / "missing.rpf", scratch_.path()}) {
-    const auto scanned = scan_archive_file(file);
+    const auto scanned = scan_archive_file(test::system_files(), file);
     ASSERT_FALSE(scanned) << file;
     EXPECT_EQ(scanned.error().code, "IO");
   }
@@ -157,14 +158,14 @@ TEST_F(ScanFileTest, AFileThatCannotBeReadIsAnIoFailure) {
 TEST_F(ScanFileTest, ReportsTheLengthScannedAndTheContainers) {
   ArchiveBuilder archive(10000, ArchiveBuilder::Filler::Noise);
   archive.place(2560, container(3000));
-  const auto scanned = scan_archive_file(write(archive));
+  const auto scanned = scan_archive_file(test::system_files(), write(archive));
   ASSERT_TRUE(scanned);
   EXPECT_EQ(scanned->archive_length, 10000u);
   expect_same_scan(scan_archive(archive.bytes()), scanned->containers);
 }
 
 TEST_F(ScanFileTest, EmptyFileHoldsNothing) {
-  const auto scanned = scan_archive_file(write(ArchiveBuilder(0)));
+  const auto scanned = scan_archive_file(test::system_files(), write(ArchiveBuilder(0)));
   ASSERT_TRUE(scanned);
   EXPECT_EQ(scanned->archive_length, 0u);
   EXPECT_TRUE(scanned->containers.empty());
@@ -204,7 +205,7 @@ TEST_F(ScanFileTest, StreamingInSmallBlocksGivesTheSameResultAsScanningInMemory)
     ASSERT_GE(expected.size(), 10u);
     for (const std::uint64_t block : {1, 512, 1024, 1536, 4096, 1 << 20}) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << " block " << block);
-      const auto scanned = scan_detail::scan_file_in_blocks(file, block);
+      const auto scanned = scan_detail::scan_file_in_blocks(test::system_files(), file, block);
       ASSERT_TRUE(scanned);
       EXPECT_EQ(scanned->archive_length, archive.size());
       expect_same_scan(expected, scanned->containers);
@@ -218,7 +219,7 @@ TEST_F(ScanFileTest, ScanUpToAnIndexFindsTheSameContainersAsTheWholeScan) {
   const auto whole = scan_archive(archive.bytes());
   for (std::uint64_t index = 0; index <= whole.size(); ++index) {
     SCOPED_TRACE(testing::Message() << "index " << index);
-    const auto part = scan_archive_file_up_to(file, index);
+    const auto part = scan_archive_file_up_to(test::system_files(), file, index);
     ASSERT_TRUE(part);
     ASSERT_EQ(part->containers.size(), std::min<std::uint64_t>(index + 1, whole.size()));
     for (std::size_t i = 0; i < part->containers.size(); ++i) {
@@ -228,7 +229,7 @@ TEST_F(ScanFileTest, ScanUpToAnIndexFindsTheSameContainersAsTheWholeScan) {
       EXPECT_EQ(part->containers[i].stream_ids, whole[i].stream_ids);
     }
   }
-  const auto beyond = scan_archive_file_up_to(file, UINT64_MAX);
+  const auto beyond = scan_archive_file_up_to(test::system_files(), file, UINT64_MAX);
   ASSERT_TRUE(beyond);
   EXPECT_EQ(beyond->containers.size(), whole.size());
 }
@@ -239,7 +240,7 @@ TEST_F(ScanFileTest, AContainerWhoseTablesEndInTheLastBytesIsFound) {
   archive.place(512 * 4, last);
   const auto file = write(archive.resize(512 * 4 + last.size()));
   for (const std::uint64_t block : {512, 1024, 2048}) {
-    const auto scanned = scan_detail::scan_file_in_blocks(file, block);
+    const auto scanned = scan_detail::scan_file_in_blocks(test::system_files(), file, block);
     ASSERT_TRUE(scanned);
     EXPECT_EQ(offsets_of(scanned->containers), (std::vector<std::uint64_t>{512 * 4})) << block;
   }

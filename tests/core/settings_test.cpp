@@ -6,6 +6,7 @@
 
 #include "platform/scratch_folder.h"
 #include "platform/system.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -20,7 +21,7 @@ const std::string TOKEN_B = "sha256:" + std::string(63, '0') + "f";
 Settings load_text(std::string_view text) {
   test::ScratchFolder folder;
   put_file(folder / "settings.json", text);
-  return load_settings(folder / "settings.json");
+  return load_settings(test::system_files(), folder / "settings.json");
 }
 
 Settings full_settings() {
@@ -34,8 +35,8 @@ Settings full_settings() {
 
 TEST(LoadSettings, MissingFileGivesDefaults) {
   test::ScratchFolder folder;
-  EXPECT_EQ(load_settings(folder / "settings.json"), Settings{});
-  EXPECT_EQ(load_settings(folder.path()), Settings{}) << "a folder cannot be read as the file";
+  EXPECT_EQ(load_settings(test::system_files(), folder / "settings.json"), Settings{});
+  EXPECT_EQ(load_settings(test::system_files(), folder.path()), Settings{}) << "a folder cannot be read as the file";
 }
 
 TEST(LoadSettings, ReadsValidFiles) {
@@ -138,17 +139,17 @@ TEST(SerializeSettings, EscapesControlCharactersAndNeverThrows) {
 TEST(WriteSettingsFile, CreatesTheFolderAndReadsBackTheSameRecord) {
   test::ScratchFolder folder;
   const fs::path file = folder / "data" / "com.klangbro.companion" / "settings.json";
-  ASSERT_TRUE(write_settings_file(file, full_settings()).has_value());
+  ASSERT_TRUE(write_settings_file(test::system_files(), file, full_settings()).has_value());
   EXPECT_EQ(file_bytes(file), serialize_settings(full_settings()));
   EXPECT_FALSE(fs::exists(folder / "data" / "com.klangbro.companion" / "settings.json.tmp"));
-  EXPECT_EQ(load_settings(file), full_settings());
+  EXPECT_EQ(load_settings(test::system_files(), file), full_settings());
 }
 
 TEST(WriteSettingsFile, ReplacesAnInvalidFileAndDropsUnknownKeys) {
   test::ScratchFolder folder;
   put_file(folder / "settings.json", R"({"theme":"dark","language":"en"})");
-  Settings settings = load_settings(folder / "settings.json");
-  ASSERT_TRUE(write_settings_file(folder / "settings.json", settings).has_value());
+  Settings settings = load_settings(test::system_files(), folder / "settings.json");
+  ASSERT_TRUE(write_settings_file(test::system_files(), folder / "settings.json", settings).has_value());
   EXPECT_EQ(file_bytes(folder / "settings.json").find("theme"), std::string::npos);
 }
 
@@ -156,7 +157,7 @@ TEST(WriteSettingsFile, FailedMoveLeavesTheOldFileAndTheTemporaryOne) {
   test::ScratchFolder folder;
   // A non-empty folder where settings.json should be: the move over it fails, as it would over a locked file.
   fs::create_directories(folder / "settings.json" / "inside");
-  const auto written = write_settings_file(folder / "settings.json", full_settings());
+  const auto written = write_settings_file(test::system_files(), folder / "settings.json", full_settings());
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().code, "IO");
   EXPECT_FALSE(written.error().message.empty());
@@ -166,7 +167,7 @@ TEST(WriteSettingsFile, FailedMoveLeavesTheOldFileAndTheTemporaryOne) {
 TEST(WriteSettingsFile, FailsWhenTheFolderCannotBeMade) {
   test::ScratchFolder folder;
   put_file(folder / "data", "a file where the folder should be");
-  const auto written = write_settings_file(folder / "data" / "settings.json", Settings{});
+  const auto written = write_settings_file(test::system_files(), folder / "data" / "settings.json", Settings{});
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().code, "IO");
 }

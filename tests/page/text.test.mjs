@@ -127,6 +127,11 @@ test('failure text: own text for a known code, else the message, else the value 
   const tampered = { code: 'ORIGINAL_TAMPERED', message: 'the original copy no longer hashes as recorded' };
   assert.equal(failureText(sv, tampered), 'Originalkopian stämmer inte längre med sin hash och lades inte tillbaka.');
   assert.equal(failureText(en, tampered), 'The original copy no longer matches its hash and was not put back.');
+  for (const code of ['ARCHIVE_REPLACED', 'PARTLY_WRITTEN']) {
+    for (const t of [sv, en]) assert.equal(failureText(t, { code, message: 'the message' }), t.errors[code], code);
+  }
+  assert.match(failureText(en, { code: 'ARCHIVE_REPLACED', message: '' }), /game update/);
+  assert.match(failureText(sv, { code: 'PARTLY_WRITTEN', message: '' }), /återställ/);
   assert.equal(failureText(en, { code: 'TOO_LONG', message: 'the replacement is 10 bytes', extra: 1, max: 9 }),
     'the replacement is 10 bytes');
   assert.equal(failureText(en, { code: 'constructor', message: 'odd code' }), 'odd code');

@@ -18,12 +18,27 @@ struct DirCloser {
 
 bool is_dot_entry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
+// The folders of the path that do not exist yet, innermost first.
+std::vector<path> missing_folders(const path& folder) {
+  std::vector<path> missing;
+  struct stat info {};
+  for (path at = folder; !at.empty() && ::stat(at.c_str(), &info) != 0; at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  return missing;
+}
+
 }  // namespace
 
 SysResult<void> create_directories(const path& folder) {
+  const std::vector<path> missing = missing_folders(folder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return std::unexpected(error);
+  // A new folder's name lives in its parent: without flushing the parents, a power cut could take the folder
+  // away again with the files already flushed into it.
+  for (auto made = missing.rbegin(); made != missing.rend(); ++made) posix::sync_parent_folder(*made);
   // An existing file of that name is not a folder we can put anything in.
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return posix::errno_error();
