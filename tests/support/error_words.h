@@ -10,6 +10,8 @@ namespace klangbro {
 
 inline bool operator==(ErrorCode code, std::string_view word) { return code_word(code) == word; }
 
+inline std::ostream& operator<<(std::ostream& out, ErrorCode code) { return out << code_word(code); }
+
 inline void PrintTo(ErrorCode code, std::ostream* out) { *out << code_word(code); }
 
 }  // namespace klangbro
