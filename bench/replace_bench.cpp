@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using namespace klangbro;
 
 constexpr int RUNS = 7;
-constexpr std::uint64_t CONTAINERS = 48;  // more than 3 * RUNS + 2: each replacement writes its own slot
+constexpr std::uint64_t CONTAINERS = 48;  // more than 4 * RUNS + 3: each replacement writes its own slot
 constexpr std::uint64_t CONTAINER_BYTES = 200'000;
 
 void run_command(const std::string& command) {
@@ -102,6 +102,10 @@ bool replace_in_child(AppState& app, int run) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The site lists the containers before it writes, and in the running program each write keeps the archive's
+// scan in step: listing first (untimed) lets the child start from the archive's scan, as the program would.
+void list_first(AppState& app) { (void)listings(app); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,15 +134,20 @@ int main(int argc, char** argv) {
   const std::string dated_backups = "'" + (root / "local" / "backups" / "RESIDENT.rpf").string() + "'";
   for (int old = 1; old < 10; ++old)  // older than any the runs make: with the first one's, ten in all
     run_command("cp " + quoted + " " + dated_backups + "/20000101-000000-0" + std::to_string(old) + "-RESIDENT.rpf");
-  std::vector<double> replacements, replacements_sync, cps, cps_sync, replacements_unpruned;
+  std::vector<double> replacements, replacements_sync, cps, cps_sync, replacements_unpruned, replacements_unknown;
   for (int run = 0; run < RUNS; ++run) {
     run_command("mv " + dated_backups + " " + dated_backups + ".aside && sync");
+    list_first(*app);
     replacements_unpruned.push_back(seconds_of([&] { replace_in_child(*app, run + 2 * RUNS + 2); }));
+    // The archive just changed in the child: its scan is unknown here, as every write found it until now.
+    replacements_unknown.push_back(seconds_of([&] { replace_in_child(*app, run + 3 * RUNS + 3); }));
     run_command("rm -rf " + dated_backups + " && mv " + dated_backups + ".aside " + dated_backups + " && sync");
+    list_first(*app);
     replacements.push_back(seconds_of([&] { replace_in_child(*app, run); }));
     run_command("rm -f " + target + " && sync");
     cps.push_back(seconds_of([&] { run_command("cp " + quoted + " " + target); }));
     run_command("sync");
+    list_first(*app);
     replacements_sync.push_back(seconds_of([&] {
       replace_in_child(*app, run + RUNS + 1);
       run_command("sync");
@@ -148,6 +157,7 @@ int main(int argc, char** argv) {
   }
   const double replacement = median(replacements), replacement_sync = median(replacements_sync);
   const double replacement_unpruned = median(replacements_unpruned);
+  const double replacement_unknown = median(replacements_unknown);
   const double cp = median(cps), cp_sync = median(cps_sync);
 
   // The passes a replacement makes over the whole archive: two scans, the backup copy, the hash of the state.
@@ -167,7 +177,9 @@ int main(int argc, char** argv) {
   std::printf("first replacement (original copy taken): %8.3f s%s\n", first, first_ok ? "" : " (failed)");
   std::printf("cp to the same file system:              %8.3f s\n", cp);
   std::printf("replacement, fewer than ten backups (backup, write, flush, state): %.3f s\n", replacement_unpruned);
-  std::printf("  / cp:                                  %8.2f x (target <= 1.5)\n", replacement_unpruned / cp);
+  std::printf("  / cp:                                  %8.2f x (target <= 1.2)\n", replacement_unpruned / cp);
+  std::printf("the same with the archive's scan unknown (a whole scan first, as before): %.3f s\n", replacement_unknown);
+  std::printf("  / cp:                                  %8.2f x\n", replacement_unknown / cp);
   std::printf("replacement, steady state (also deletes the oldest of ten backups): %.3f s\n", replacement);
   std::printf("  / cp:                                  %8.2f x (target <= 1.5)\n", replacement / cp);
   std::printf("replacement + sync:                      %8.3f s\n", replacement_sync);

@@ -62,7 +62,6 @@ asio::awaitable<std::optional<Reply>> read_body(tcp::socket& socket, beast::flat
 asio::awaitable<Reply> run_call(BridgeState& bridge, asio::thread_pool& blocking, const RouteCall& call,
                                 std::string_view body) {
   try {
-    if (!runs_on_blocking_pool(call.route)) co_return run_route(bridge, call, body);
     co_return co_await asio::co_spawn(
         blocking, [&]() -> asio::awaitable<Reply> { co_return run_route(bridge, call, body); },
         asio::use_awaitable);

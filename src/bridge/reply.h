@@ -29,7 +29,7 @@ Reply empty_reply(unsigned status);
 // The error's JSON body with the HTTP status of its code.
 Reply error_reply(const CoreError& error);
 
-// The HTTP status of a failure code; 500 for any code without one of its own.
-unsigned http_status_for(std::string_view code);
+// The HTTP status of a failure code.
+unsigned http_status_for(ErrorCode code);
 
 }  // namespace klangbro

@@ -23,7 +23,7 @@ Reply status_route(BridgeState& bridge, bool paired) { return json_reply(200, br
 
 Reply wrong_code_reply(std::uint32_t attempts_left) {
   nlohmann::ordered_json json;
-  json["code"] = "WRONG_CODE";
+  json["code"] = code_word(ErrorCode::WrongCode);
   json["message"] = attempts_left == 0 ? "wrong code; a new code is shown in the program" : "wrong code";
   json["attemptsLeft"] = attempts_left;
   return json_reply(403, json);
@@ -80,8 +80,6 @@ Reply log_route(BridgeState& bridge) {
 }  // namespace
 
 bool needs_body(Route route) { return route == Route::Pair || route == Route::ContainerWrite; }
-
-bool runs_on_blocking_pool(Route route) { return route == Route::ContainerWrite || route == Route::Restore; }
 
 Reply run_route(BridgeState& bridge, const RouteCall& call, std::string_view body) {
   switch (call.route) {

@@ -22,9 +22,9 @@ struct RouteCall {
 
 // The routes that buffer the request body before they run.
 bool needs_body(Route route);
-// Writes and restores run on the pool for blocking work; the rest on the worker serving the connection.
-bool runs_on_blocking_pool(Route route);
 
+// Runs on the pool for blocking work, never on a thread that serves connections: every route reads or writes
+// files (the pairing stores its token in settings.json), and a slow disk must not hold up other requests.
 Reply run_route(BridgeState& bridge, const RouteCall& call, std::string_view body);
 
 // The reply when the blocking task itself did not finish: IO with the task's description.

@@ -5,14 +5,17 @@
 #include <utility>
 
 #include "commands/command_call.h"
+#include "commands/deferred_task.h"
 
 namespace klangbro {
 
 namespace {
 
+// A command either decodes its call into one piece of work for the pool, or runs its own steps.
 struct Command {
   std::string_view name;
-  void (*run)(CommandCall&);
+  DecodedCall (*decode)(const CommandCall&) = nullptr;
+  void (*start)(CommandCall&) = nullptr;
 };
 
 constexpr std::array<Command, 11> COMMANDS{{
@@ -22,7 +25,7 @@ constexpr std::array<Command, 11> COMMANDS{{
     {"restore", restore_command},
     {"reveal", reveal_command},
     {"set_language", set_language_command},
-    {"choose_game_folder", choose_game_folder_command},
+    {"choose_game_folder", nullptr, choose_game_folder_command},
     {"use_found_folder", use_found_folder_command},
     {"pairing", pairing_command},
     {"new_code", new_code_command},
@@ -43,7 +46,16 @@ bool CommandDispatcher::dispatch(const SharedState& state, std::string_view name
     return true;
   }
   CommandCall call{state, std::move(*args), std::move(answer), host_};
-  command->run(call);
+  if (command->start != nullptr) {
+    command->start(call);
+    return true;
+  }
+  DecodedCall work = command->decode(call);
+  if (!work) {
+    call.answer(CommandOutcome::refusal(std::move(work.error())));
+    return true;
+  }
+  defer(host_, std::move(*work), std::move(call.answer));
   return true;
 }
 

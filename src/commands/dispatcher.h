@@ -1,6 +1,6 @@
 #pragma once
-// The eleven window commands: decodes a call's arguments, runs the operation now (immediate commands) or
-// on the blocking pool (deferred ones), and answers with JSON, a failure object or a plain-text refusal.
+// The eleven window commands: decodes a call's arguments on the window thread, runs the operation on the
+// blocking pool, and answers on the window thread with JSON, a failure object or a plain-text refusal.
 #include <memory>
 #include <string_view>
 

@@ -45,13 +45,15 @@ std::string serialize_records(const OriginalRecords& records) {
 // originals.json is the only record that makes a restore possible, so it is never written in place:
 // the new text goes to a temporary file, reaches the disk, and then replaces the old file in one step.
 Result<void> write_records(platform::FileSystem& files, const std::filesystem::path& backups_folder, const OriginalRecords& records) {
-  if (auto made = files.create_directories(backups_folder); !made) return fail(errors::io(made.error()));
+  if (auto made = files.create_directories(backups_folder); !made) {
+    return fail(errors::io_at("creating the backups folder", backups_folder, made.error()));
+  }
   const auto temp = backups_folder / RECORDS_TEMP_FILE;
   if (auto written = files.write_whole_file(temp, serialize_records(records), true); !written) {
-    return fail(errors::io(written.error()));
+    return fail(errors::io_at("writing the records of the original copies to", temp, written.error()));
   }
   if (auto moved = files.move_replace(temp, backups_folder / RECORDS_FILE); !moved) {
-    return fail(errors::io(moved.error()));
+    return fail(errors::io_at("putting the new records in place of", backups_folder / RECORDS_FILE, moved.error()));
   }
   return {};
 }
@@ -60,10 +62,10 @@ Result<void> write_records(platform::FileSystem& files, const std::filesystem::p
 
 Result<OriginalRecord> record_copy(platform::FileSystem& files, const std::filesystem::path& copy) {
   auto sha256 = files.sha256_file_hex(copy);
-  if (!sha256) return fail(errors::io(sha256.error()));
+  if (!sha256) return fail(errors::io_at("hashing the original copy", copy, sha256.error()));
   const std::string taken_at = rfc3339_utc(platform::unix_seconds_now());
   auto stamp = files.file_stamp(copy);
-  if (!stamp) return fail(errors::io(stamp.error()));
+  if (!stamp) return fail(errors::io_at("reading the size of the original copy", copy, stamp.error()));
   return OriginalRecord{path_text(copy), std::move(*sha256), taken_at, stamp->size};
 }
 
@@ -72,7 +74,9 @@ Result<void> copy_original(platform::FileSystem& files, const std::filesystem::p
                            const std::filesystem::path& copy) {
   const std::filesystem::path temp = temporary_name(copy);
   if (files.exists(temp)) {
-    if (auto removed = files.remove_file(temp); !removed) return fail(errors::io(removed.error()));
+    if (auto removed = files.remove_file(temp); !removed) {
+      return fail(errors::io_at("removing an unfinished original copy", temp, removed.error()));
+    }
   }
   if (auto copied = copy_to_new_name(files, archive, copy); !copied) return fail(copied.error().error);
   return {};
@@ -84,9 +88,9 @@ Result<void> copy_original(platform::FileSystem& files, const std::filesystem::p
 Result<void> check_adoptable(platform::FileSystem& files, const std::filesystem::path& archive,
                              const std::filesystem::path& copy) {
   auto copy_stamp = files.file_stamp(copy);
-  if (!copy_stamp) return fail(errors::io(copy_stamp.error()));
+  if (!copy_stamp) return fail(errors::io_at("reading the size of the original copy", copy, copy_stamp.error()));
   auto archive_stamp = files.file_stamp(archive);
-  if (!archive_stamp) return fail(errors::io(archive_stamp.error()));
+  if (!archive_stamp) return fail(errors::io_at("reading the size of the archive", archive, archive_stamp.error()));
   if (copy_stamp->size == archive_stamp->size) return {};
   return fail(errors::io_text(path_text(copy) + " is " + std::to_string(copy_stamp->size) + " bytes but the archive " +
                               std::to_string(archive_stamp->size) +
@@ -96,15 +100,37 @@ Result<void> check_adoptable(platform::FileSystem& files, const std::filesystem:
 
 // --- archive state ---
 
-std::optional<std::string> archive_hash(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive) {
-  auto stamp = files.file_stamp(archive);
-  if (!stamp) return std::nullopt;
-  const std::string key = path_text(archive);
-  if (auto cached = store.cached_hash(key, stamp->size, stamp->modified_ns)) return cached;
+ArchiveVersion version_of(const platform::FileStamp& stamp) { return {stamp.size, stamp.modified_ns}; }
+
+// Hashes the archive and remembers the hash for its version, unless the file changed while it was read.
+std::optional<std::string> hash_and_remember(platform::FileSystem& files, ArchiveCache& cache,
+                                             const std::filesystem::path& archive, const std::string& key,
+                                             const ArchiveVersion& version) {
+  const ArchiveCache::Epoch epoch = cache.epoch();
   auto sha256 = files.sha256_file_hex(archive);
   if (!sha256) return std::nullopt;
-  store.store_hash(key, stamp->size, stamp->modified_ns, *sha256);
-  return *sha256;
+  if (auto after = files.file_stamp(archive); after && version_of(*after) == version) {
+    cache.store_hash(epoch, key, version, *sha256);
+  }
+  return std::move(*sha256);
+}
+
+// Whether the archive hashes as the record: from what is known of this version, else by hashing it.
+ArchiveState state_against(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                           const OriginalRecord& record) {
+  auto stamp = files.file_stamp(archive);
+  if (!stamp) return ArchiveState::Changed;
+  ArchiveCache& cache = store.archives();
+  const std::string key = path_text(archive);
+  const ArchiveVersion version = version_of(*stamp);
+  std::optional<std::string> sha256 = cache.hash(key, version);
+  if (!sha256) {
+    if (auto verdict = cache.verdict(key, version); verdict && verdict->record_sha256 == record.sha256) {
+      return verdict->matches ? ArchiveState::Original : ArchiveState::Changed;
+    }
+    sha256 = hash_and_remember(files, cache, archive, key, version);
+  }
+  return sha256 && *sha256 == record.sha256 ? ArchiveState::Original : ArchiveState::Changed;
 }
 
 }  // namespace
@@ -191,7 +217,9 @@ Result<std::filesystem::path> retire_original_copy(platform::FileSystem& files,
   const std::filesystem::path copy = original_copy_path(archive);
   auto kept = make_dated_backup(files, backups_folder, archive, BackupOptions{.source = copy, .also_keep = {}});
   if (!kept) return fail(kept.error());
-  if (auto removed = files.remove_file(copy); !removed) return fail(errors::io(removed.error()));
+  if (auto removed = files.remove_file(copy); !removed) {
+    return fail(errors::io_at("removing the original copy kept as a backup", copy, removed.error()));
+  }
   return *kept;
 }
 
@@ -203,8 +231,25 @@ ArchiveState archive_state(platform::FileSystem& files, BackupStore& store, cons
   if (!files.is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(files, store.folder(), archive);
   if (!record) return ArchiveState::Untouched;
-  const auto sha256 = archive_hash(files, store, archive);
-  return sha256 && *sha256 == record->sha256 ? ArchiveState::Original : ArchiveState::Changed;
+  return state_against(files, store, archive, *record);
+}
+
+void remember_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                    const OriginalRecord& record, ArchiveState state) {
+  if (state != ArchiveState::Original && state != ArchiveState::Changed) return;
+  auto stamp = files.file_stamp(archive);
+  if (!stamp) return;
+  ArchiveCache& cache = store.archives();
+  cache.store_verdict(cache.epoch(), path_text(archive), version_of(*stamp),
+                      OriginalVerdict{record.sha256, state == ArchiveState::Original});
+}
+
+void remember_hash(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                   std::string sha256) {
+  auto stamp = files.file_stamp(archive);
+  if (!stamp) return;
+  ArchiveCache& cache = store.archives();
+  cache.store_hash(cache.epoch(), path_text(archive), version_of(*stamp), std::move(sha256));
 }
 
 }  // namespace klangbro

@@ -62,6 +62,14 @@ Result<std::filesystem::path> retire_original_copy(platform::FileSystem& files,
                                                    const std::filesystem::path& backups_folder,
                                                    const std::filesystem::path& archive);
 
+// Hashes the archive only when nothing is known yet about its present version.
 ArchiveState archive_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive);
+// Remembers, for the archive's present version, the state a write decided against the record (original or
+// changed), so that the next state needs no hash; called while the archive lock is held.
+void remember_state(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                    const OriginalRecord& record, ArchiveState state);
+// Remembers the hash just verified for the archive's present version (after a restore).
+void remember_hash(platform::FileSystem& files, BackupStore& store, const std::filesystem::path& archive,
+                   std::string sha256);
 
 }  // namespace klangbro

@@ -1,11 +1,8 @@
 #pragma once
-// The backups folder and the archive-hash cache.
-#include <cstdint>
+// The backups folder and what the program knows about each version of the archives (hashes, scans).
 #include <filesystem>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <string>
+
+#include "core/archive_cache.h"
 
 namespace klangbro {
 
@@ -14,22 +11,13 @@ class BackupStore {
   explicit BackupStore(std::filesystem::path folder);
   const std::filesystem::path& folder() const { return folder_; }
 
-  // The cached hash of an archive (keyed by its path text) when its size and time are unchanged.
-  std::optional<std::string> cached_hash(const std::string& path_text, std::uint64_t size,
-                                         std::uint64_t modified_ns) const;
-  void store_hash(const std::string& path_text, std::uint64_t size, std::uint64_t modified_ns,
-                  std::string sha256);
-  void clear_hash_cache();
+  ArchiveCache& archives() { return archives_; }
+  // Forgets every hash, decision and scan computed so far, also those still being computed.
+  void clear_hash_cache() { archives_.clear(); }
 
  private:
-  struct CachedHash {
-    std::uint64_t size = 0;
-    std::uint64_t modified_ns = 0;
-    std::string sha256;
-  };
   std::filesystem::path folder_;
-  mutable std::mutex mutex_;
-  std::map<std::string, CachedHash> cache_;
+  ArchiveCache archives_;
 };
 
 }  // namespace klangbro

@@ -38,7 +38,7 @@ std::optional<unsigned> sequence_in_name(std::string_view name, std::string_view
 Result<unsigned> next_sequence(platform::FileSystem& files, const std::filesystem::path& folder,
                                std::string_view stamp) {
   auto entries = files.list_directory(folder);
-  if (!entries) return fail(errors::io(entries.error()));
+  if (!entries) return fail(errors::io_at("listing the backup folder", folder, entries.error()));
   unsigned largest = 0;
   for (const auto& entry : *entries) {
     if (auto number = sequence_in_name(path_text(entry.full_path.filename()), stamp)) {
@@ -60,7 +60,7 @@ Result<std::vector<std::filesystem::path>> backups_by_name(platform::FileSystem&
                                                            const std::filesystem::path& folder,
                                                            std::string_view archive_file) {
   auto entries = files.list_directory(folder);
-  if (!entries) return fail(errors::io(entries.error()));
+  if (!entries) return fail(errors::io_at("listing the backup folder", folder, entries.error()));
   std::vector<std::filesystem::path> found;
   for (const auto& entry : *entries) {
     if (entry.regular && is_backup_name(path_text(entry.full_path.filename()), archive_file)) {
@@ -96,7 +96,9 @@ Result<void> keep_newest_backups(platform::FileSystem& files, const std::filesys
   const std::size_t kept_anyway = std::erase_if(*backups, [&](const auto& file) { return std::ranges::count(keep, file) > 0; });
   const std::size_t others_kept = BACKUPS_KEPT - std::min(kept_anyway, BACKUPS_KEPT);
   for (std::size_t i = 0; i + others_kept < backups->size(); ++i) {
-    if (auto removed = files.remove_file((*backups)[i]); !removed) return fail(errors::io(removed.error()));
+    if (auto removed = files.remove_file((*backups)[i]); !removed) {
+      return fail(errors::io_at("deleting the old backup", (*backups)[i], removed.error()));
+    }
   }
   return {};
 }
@@ -118,7 +120,9 @@ Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
   const std::string archive_file = path_text(archive.filename());
   const std::filesystem::path folder = backups_folder / archive.filename();
   const std::filesystem::path& source = options.source ? *options.source : archive;
-  if (auto made = files.create_directories(folder); !made) return fail(errors::io(made.error()));
+  if (auto made = files.create_directories(folder); !made) {
+    return fail(errors::io_at("creating the backup folder", folder, made.error()));
+  }
   remove_unfinished_backups(files, folder, archive_file);
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     const std::string stamp = backup_stamp(platform::unix_seconds_now());

@@ -12,8 +12,33 @@
 
 namespace klangbro {
 
+// Every failure code of the program; each is sent as its word (code_word), and the bridge gives each its HTTP
+// status in one exhaustive switch, so a code cannot be mistyped into a 500.
+enum class ErrorCode {
+  NoGame,            // "NO_GAME"
+  NotGameFolder,     // "NOT_GAME_FOLDER"
+  ArchiveMissing,    // "ARCHIVE_MISSING"
+  BadArchive,        // "BAD_ARCHIVE"
+  NoSuchContainer,   // "NO_SUCH_CONTAINER"
+  NotAwc,            // "NOT_AWC"
+  TooLong,           // "TOO_LONG"
+  NoOriginal,        // "NO_ORIGINAL"
+  OriginalMissing,   // "ORIGINAL_MISSING"
+  OriginalTampered,  // "ORIGINAL_TAMPERED"
+  VerifyFailed,      // "VERIFY_FAILED"
+  ArchiveReplaced,   // "ARCHIVE_REPLACED"
+  PartlyWritten,     // "PARTLY_WRITTEN"
+  Io,                // "IO"
+  Unpaired,          // "UNPAIRED"
+  Origin,            // "ORIGIN"
+  WrongCode,         // "WRONG_CODE"
+};
+
+// The code's word as sent: capitals with underscores.
+std::string_view code_word(ErrorCode code);
+
 struct CoreError {
-  std::string code;
+  ErrorCode code = ErrorCode::Io;
   std::string message;
   std::optional<std::uint64_t> extra;
   std::optional<std::uint64_t> max;
@@ -30,6 +55,9 @@ inline std::unexpected<CoreError> fail(CoreError error) { return std::unexpected
 
 namespace errors {
 CoreError io(const std::error_code& error);      // "IO" with the system's description
+// "IO" naming the step and the file that failed, then the system's description, so that a player can tell a
+// full backup disk from a locked game file: "writing the dated backup <path>: No space left on device".
+CoreError io_at(std::string_view step, const std::filesystem::path& file, const std::error_code& error);
 CoreError io_text(std::string description);      // "IO" with a given description (failed background task)
 CoreError no_game();
 CoreError not_game_folder(const std::filesystem::path& folder);

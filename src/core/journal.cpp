@@ -104,27 +104,69 @@ Result<Entry> Journal::append(Entry entry) {
   std::scoped_lock lock(mutex_);
   if (entry.time.empty()) entry.time = rfc3339_utc(platform::unix_seconds_now());
   if (file_.has_parent_path()) {
-    if (auto made = files_.create_directories(file_.parent_path()); !made) return fail(errors::io(made.error()));
+    if (auto made = files_.create_directories(file_.parent_path()); !made) {
+      return fail(errors::io_at("creating the journal's folder", file_.parent_path(), made.error()));
+    }
   }
   // Text that is not UTF-8 is written with U+FFFD instead of failing the whole line.
   std::string line = entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line += '\n';
   if (ends_inside_a_line(files_, file_)) line.insert(line.begin(), '\n');
-  if (auto written = files_.append_to_file(file_, line); !written) return fail(errors::io(written.error()));
+  const auto before = files_.file_stamp(file_);
+  if (auto written = files_.append_to_file(file_, line); !written) {
+    parsed_.reset();
+    return fail(errors::io_at("appending to the journal", file_, written.error()));
+  }
+  keep_in_step(before ? before->size : 0, line);
   return entry;
+}
+
+// Adds the appended line to what was parsed when the file was exactly as parsed before it and holds nothing but
+// the line after it; anything else (a change from outside, a file that appeared) has it read again.
+void Journal::keep_in_step(std::uint64_t size_before, std::string_view appended) {
+  const auto after = files_.file_stamp(file_);
+  const bool in_step = parsed_ && after && parsed_->size == size_before && after->size == size_before + appended.size();
+  if (!in_step) {
+    parsed_.reset();
+    return;
+  }
+  if (parsed_->readable) {
+    // A leading line feed only ends a line cut short before; that line was already parsed as the last one.
+    std::string_view line = appended.substr(appended.starts_with('\n') ? 1 : 0);
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (auto entry = parse_entry(line)) parsed_->entries.push_back(std::move(*entry));
+  }
+  parsed_->size = after->size;
+  parsed_->modified_ns = after->modified_ns;
+}
+
+const Journal::Parsed& Journal::parsed() const {
+  const auto stamp = files_.file_stamp(file_);
+  const bool known = parsed_ && stamp && parsed_->size == stamp->size && parsed_->modified_ns == stamp->modified_ns;
+  if (known) return *parsed_;
+  Parsed fresh;
+  auto text = files_.read_whole_file(file_);
+  // The stamp is taken before the read: a change during the read makes the next read look again.
+  if (stamp && text) {
+    fresh.size = stamp->size;
+    fresh.modified_ns = stamp->modified_ns;
+  }
+  // A journal not written yet reads as empty and is kept in step from its first append on.
+  fresh.readable = text ? platform::is_valid_utf8(*text) : !stamp;
+  if (fresh.readable && text) {
+    for (std::string_view line : split_lines(*text)) {
+      if (auto entry = parse_entry(line)) fresh.entries.push_back(std::move(*entry));
+    }
+  }
+  parsed_ = std::move(fresh);
+  return *parsed_;
 }
 
 std::vector<Entry> Journal::read(std::uint64_t limit) const {
   std::scoped_lock lock(mutex_);
-  auto text = files_.read_whole_file(file_);
-  if (!text || !platform::is_valid_utf8(*text)) return {};
-  std::vector<Entry> entries;
-  for (std::string_view line : split_lines(*text)) {
-    if (auto entry = parse_entry(line)) entries.push_back(std::move(*entry));
-  }
-  std::ranges::reverse(entries);
-  if (entries.size() > limit) entries.resize(static_cast<std::size_t>(limit));
-  return entries;
+  const std::vector<Entry>& entries = parsed().entries;
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(limit, entries.size()));
+  return std::vector<Entry>(entries.rbegin(), entries.rbegin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace klangbro

@@ -37,13 +37,25 @@ class Journal {
   Journal(platform::FileSystem& files, std::filesystem::path file);
   const std::filesystem::path& file() const { return file_; }
   Result<Entry> append(Entry entry);
-  // Newest first, at most limit entries; never fails.
+  // Newest first, at most limit entries; never fails. The file is parsed once and kept in step with the
+  // program's own appends; a file of another size or time than the one parsed is read again.
   std::vector<Entry> read(std::uint64_t limit) const;
 
  private:
+  // The entries of log.jsonl as parsed, oldest first, for the file's size and time when it was read.
+  struct Parsed {
+    std::uint64_t size = 0;
+    std::uint64_t modified_ns = 0;
+    bool readable = false;  // the whole file is UTF-8 (otherwise the journal reads as empty)
+    std::vector<Entry> entries;
+  };
+  const Parsed& parsed() const;
+  void keep_in_step(std::uint64_t size_before, std::string_view appended);
+
   platform::FileSystem& files_;
   std::filesystem::path file_;
   mutable std::mutex mutex_;
+  mutable std::optional<Parsed> parsed_;  // guarded by mutex_
 };
 
 }  // namespace klangbro

@@ -8,8 +8,8 @@
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/names.h"
-#include "core/replace_check.h"
 #include "core/scan.h"
+#include "core/write_checks.h"
 #include "core/write_in_place.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -24,11 +24,11 @@ struct Original {
   std::optional<std::filesystem::path> retired;  // the backup an original of an older archive was kept as
 };
 
-Result<std::optional<std::string>> container_file_name(platform::FileSystem& files, Archive archive, const std::filesystem::path& file,
-                                                       const Slot& slot) {
+Result<std::optional<std::string>> container_file_name(platform::FileSystem& files, Archive archive,
+                                                       const std::filesystem::path& file, const CheckedSlot& slot) {
   auto stamp = files.file_stamp(file);
-  if (!stamp) return fail(errors::io(stamp.error()));
-  const std::vector<ContainerName> names = name_containers(archive, slot.all, stamp->size);
+  if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
+  const std::vector<ContainerName> names = name_containers(archive, slot.scan->containers, stamp->size);
   const auto index = static_cast<std::size_t>(slot.container.index);
   if (index >= names.size() || names[index].known == nullptr) return std::optional<std::string>();
   return std::optional<std::string>(std::string(names[index].known->file));
@@ -51,7 +51,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
   std::optional<std::filesystem::path> retired;
   if (found != records.end() && files.is_regular_file(path_from_text(found->second.path))) {
     auto stamp = files.file_stamp(file);
-    if (!stamp) return fail(errors::io(stamp.error()));
+    if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
     if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, std::nullopt};
     auto kept = retire_original_copy(files, app.backups.folder(), file);
     if (!kept) return fail(kept.error());
@@ -103,13 +103,15 @@ std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, co
 // The archive's state after a write, decided as Archive state decides it, with one shortcut: when the
 // written range differs from the same range of the original copy (the file its recorded hash was taken
 // from), the archive cannot hash as the original, so it is changed without hashing the whole archive
-// again. Only when the range matches is the whole archive hashed.
+// again. Only when the range matches is the whole archive hashed. The decision is remembered for the
+// archive as it now is, so that the next status does not hash it either.
 ArchiveState state_after_write(AppState& app, const std::filesystem::path& archive, const WrittenSlot& slot,
                                std::span<const std::byte> replacement) {
   if (!app.files().is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(app.files(), app.backups.folder(), archive);
   if (!record) return ArchiveState::Untouched;
   if (original_holds_written_bytes(app.files(), path_from_text(record->path), slot, replacement) == false) {
+    remember_state(app.files(), app.backups, archive, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }
   return archive_state(app.files(), app.backups, archive);
@@ -138,7 +140,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   platform::FileSystem& files = app.files();
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto slot = checked_slot(files, *file, index, replacement, ScanReach::Whole);
+  auto slot = first_check(files, app.backups.archives(), *file, index, replacement);
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(files, archive, *file, *slot);
   if (!known_file) return fail(known_file.error());
@@ -148,10 +150,10 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   if (original->retired) backup_options.also_keep.push_back(*original->retired);
   auto backup = make_dated_backup(files, app.backups.folder(), *file, backup_options);
   if (!backup) return fail(backup.error());
-  auto written = write_in_place(files, *file, index, replacement);
+  auto written = write_in_place(files, app.backups.archives(), *file, replacement, *slot);
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
-    if (written.error().code == "PARTLY_WRITTEN") {
+    if (written.error().code == ErrorCode::PartlyWritten) {
       journal_change(app, patch_entry(archive, index, *known_file, replacement.size(), *backup));
     }
     return fail(written.error());

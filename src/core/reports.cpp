@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "core/archive_index.h"
 #include "core/game_folder.h"
-#include "core/scan.h"
 #include "platform/files.h"
 
 namespace klangbro {
@@ -54,15 +54,16 @@ Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   if (!game_folder) return missing_listing(archive);
   const std::filesystem::path file = archive_path_in(*game_folder, archive);
   if (!app.files().is_regular_file(file)) return missing_listing(archive);
-  auto scan = scan_archive_file(app.files(), file);
-  if (!scan) return fail(scan.error());
-  const std::vector<ContainerName> names = name_containers(archive, scan->containers, scan->archive_length);
+  auto indexed = indexed_scan(app.files(), app.backups.archives(), file);
+  if (!indexed) return fail(indexed.error());
+  const ArchiveScan& scan = *indexed->scan;
+  const std::vector<ContainerName> names = name_containers(archive, scan.containers, scan.archive_length);
   ArchiveListing listing;
   listing.archive = archive;
   listing.present = true;
   listing.state = archive_state(app.files(), app.backups, file);
-  for (std::size_t i = 0; i < scan->containers.size(); ++i) {
-    listing.containers.push_back(ContainerInfo{scan->containers[i], i < names.size() ? names[i] : ContainerName{}});
+  for (std::size_t i = 0; i < scan.containers.size(); ++i) {
+    listing.containers.push_back(ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}});
   }
   listing.unreachable = unreachable_known(archive, names);
   return listing;

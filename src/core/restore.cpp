@@ -16,7 +16,7 @@ Result<std::filesystem::path> verified_original(platform::FileSystem& files, con
   const std::filesystem::path copy = path_from_text(record.path);
   if (!files.is_regular_file(copy)) return fail(errors::original_missing(record.path));
   auto actual = files.sha256_file_hex(copy);
-  if (!actual) return fail(errors::io(actual.error()));
+  if (!actual) return fail(errors::io_at("hashing the original copy", copy, actual.error()));
   if (*actual != record.sha256) return fail(errors::original_tampered(record.sha256, *actual));
   return copy;
 }
@@ -26,14 +26,14 @@ Result<std::filesystem::path> verified_original(platform::FileSystem& files, con
 Result<void> check_not_replaced(platform::FileSystem& files, const std::filesystem::path& archive,
                                 const OriginalRecord& record) {
   auto stamp = files.file_stamp(archive);
-  if (!stamp) return fail(errors::io(stamp.error()));
+  if (!stamp) return fail(errors::io_at("reading the size of the archive", archive, stamp.error()));
   if (replaced_from_outside(record, stamp->size)) return fail(errors::archive_replaced(archive, stamp->size, record.length));
   return {};
 }
 
 Result<std::string> archive_hash(platform::FileSystem& files, const std::filesystem::path& archive) {
   auto actual = files.sha256_file_hex(archive);
-  if (!actual) return fail(errors::io(actual.error()));
+  if (!actual) return fail(errors::io_at("hashing the archive after the restore", archive, actual.error()));
   return std::move(*actual);
 }
 
@@ -91,8 +91,10 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::strin
   if (!copy) return fail(copy.error());
   auto sha256 = copy_back(app.files(), *copy, *file, *record);
   if (!sha256) return fail(sha256.error());
-  // Hashes computed before the restore may match the restored file's size and time by chance.
+  // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
+  // verified is the one thing known of the archive as it now is.
   app.backups.clear_hash_cache();
+  remember_hash(app.files(), app.backups, *file, *sha256);
 
   const std::string archive_name(archive_file_name(archive));
   const auto record_now = find_record(app.files(), app.backups.folder(), *file);

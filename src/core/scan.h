@@ -25,9 +25,17 @@ struct OpenContainer {
   std::optional<std::uint16_t> sample_rate;
 };
 
+// A boundary that began with the AWC magic, and how far the header reader read from it (up to, not including,
+// `reach`): a later change of bytes outside [offset, reach) cannot change what was found there.
+struct ScanProbe {
+  std::uint64_t offset = 0;
+  std::uint64_t reach = 0;
+};
+
 struct ArchiveScan {
   std::vector<OpenContainer> containers;
   std::uint64_t archive_length = 0;  // bytes scanned
+  std::vector<ScanProbe> probes;     // in file order
 };
 
 // Scans bytes held in memory.

@@ -72,20 +72,28 @@ class FileWindow {
 
 class BlockScanner {
  public:
-  BlockScanner(const platform::FileHandle& file, std::uint64_t length, std::uint64_t block_bytes, std::uint64_t wanted)
-      : file_(file), length_(length), wanted_(wanted), block_(std::min(block_bytes, length)), window_(file, length) {}
+  BlockScanner(const std::filesystem::path& path, const platform::FileHandle& file, std::uint64_t length,
+               std::uint64_t block_bytes, std::uint64_t wanted)
+      : path_(path),
+        file_(file),
+        length_(length),
+        wanted_(wanted),
+        block_(std::min(block_bytes, length)),
+        window_(file, length) {}
 
   Result<ArchiveScan> run() {
     for (std::uint64_t start = 0; start + 16 <= length_ && found_.size() < wanted_; start += block_.size()) {
-      if (auto loaded = load_block(start); !loaded) return fail(errors::io(loaded.error()));
+      if (auto loaded = load_block(start); !loaded) return fail(read_failure(loaded.error()));
       scan_block();
-      if (window_.error()) return fail(errors::io(*window_.error()));
+      if (window_.error()) return fail(read_failure(*window_.error()));
     }
     scan_detail::finish_containers(found_, length_);
-    return ArchiveScan{std::move(found_), length_};
+    return ArchiveScan{std::move(found_), length_, std::move(probes_)};
   }
 
  private:
+  CoreError read_failure(const std::error_code& error) const { return errors::io_at("reading the archive", path_, error); }
+
   platform::SysResult<void> load_block(std::uint64_t start) {
     const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), length_ - start);
     const auto got = file_.read_at(start, std::span(block_.data(), wanted));
@@ -106,8 +114,10 @@ class BlockScanner {
   }
 
   void try_candidate(std::uint64_t offset) {
-    const AwcByteReader read = [this, offset](std::uint64_t position, std::span<std::byte> out) {
-      return read_absolute(offset + position, out);
+    ScanProbe& probe = probes_.emplace_back(ScanProbe{offset, offset + 4});  // the magic was read
+    const AwcByteReader read = [this, &probe](std::uint64_t position, std::span<std::byte> out) {
+      probe.reach = std::max(probe.reach, probe.offset + position + out.size());
+      return read_absolute(probe.offset + position, out);
     };
     auto header = parse_awc_header(read, length_ - offset);
     if (header) found_.push_back(scan_detail::open_container(offset, std::move(*header)));
@@ -121,6 +131,7 @@ class BlockScanner {
     return true;
   }
 
+  const std::filesystem::path& path_;
   const platform::FileHandle& file_;
   std::uint64_t length_;
   std::uint64_t wanted_;  // stop once this many containers are found
@@ -129,6 +140,7 @@ class BlockScanner {
   std::uint64_t block_filled_ = 0;
   FileWindow window_;
   std::vector<OpenContainer> found_;
+  std::vector<ScanProbe> probes_;
 };
 
 }  // namespace
@@ -138,14 +150,14 @@ namespace scan_detail {
 Result<ArchiveScan> scan_file_in_blocks(platform::FileSystem& files, const std::filesystem::path& archive,
                                         std::uint64_t block_bytes, std::uint64_t wanted) {
   auto opened = files.open_read(archive);
-  if (!opened) return fail(errors::io(opened.error()));
+  if (!opened) return fail(errors::io_at("opening the archive", archive, opened.error()));
   const platform::FileHandle& file = **opened;
   const auto length = file.size();
-  if (!length) return fail(errors::io(length.error()));
+  if (!length) return fail(errors::io_at("reading the size of the archive", archive, length.error()));
   file.advise_sequential();
   const std::uint64_t rounded =
       std::max<std::uint64_t>(SCAN_STEP, (block_bytes + SCAN_STEP - 1) / SCAN_STEP * SCAN_STEP);
-  return BlockScanner(file, *length, rounded, wanted).run();
+  return BlockScanner(archive, file, *length, rounded, wanted).run();
 }
 
 }  // namespace scan_detail

@@ -30,13 +30,14 @@ Result<void> write_settings_file(platform::FileSystem& files, const std::filesys
                                  const Settings& settings) {
   if (settings_file.has_parent_path()) {
     if (auto made = files.create_directories(settings_file.parent_path()); !made)
-      return fail(errors::io(made.error()));
+      return fail(errors::io_at("creating the settings folder", settings_file.parent_path(), made.error()));
   }
   std::filesystem::path temporary = settings_file;
   temporary += ".tmp";
   if (auto written = files.write_whole_file(temporary, serialize_settings(settings), true); !written)
-    return fail(errors::io(written.error()));
-  if (auto moved = files.move_replace(temporary, settings_file); !moved) return fail(errors::io(moved.error()));
+    return fail(errors::io_at("writing the settings to", temporary, written.error()));
+  if (auto moved = files.move_replace(temporary, settings_file); !moved)
+    return fail(errors::io_at("putting the new settings in place of", settings_file, moved.error()));
   return {};
 }
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <span>
 
+#include "core/archive_cache.h"
 #include "core/errors.h"
+#include "core/write_checks.h"
 #include "platform/file_system.h"
 
 namespace klangbro {
@@ -21,12 +23,14 @@ struct WrittenSlot {
   std::uint64_t zeroed = 0;
 };
 
-// Checks the replacement again on a fresh scan, then writes it over the container, zero-fills the rest of
-// the container's length and flushes the file; the archive is never created, truncated or grown. When
-// writing, filling or flushing fails, the container's old bytes (read before writing) are written back and
-// flushed and the answer is that failure ("IO"): the archive is as it was. When that fails too, the answer is
-// "PARTLY_WRITTEN": the archive may hold part of the replacement.
-Result<WrittenSlot> write_in_place(platform::FileSystem& files, const std::filesystem::path& archive,
-                                   std::uint64_t index, std::span<const std::byte> replacement);
+// Makes the last check before writing (write_checks.h), then writes the replacement over the container,
+// zero-fills the rest of the container's length and flushes the file; the archive is never created,
+// truncated or grown. When writing, filling or flushing fails, the container's old bytes (read before writing)
+// are written back and flushed and the answer is that failure ("IO"): the archive is as it was. When that
+// fails too, the answer is "PARTLY_WRITTEN": the archive may hold part of the replacement. After a write the
+// archive's scan is kept in step in the cache.
+Result<WrittenSlot> write_in_place(platform::FileSystem& files, ArchiveCache& cache,
+                                   const std::filesystem::path& archive, std::span<const std::byte> replacement,
+                                   const CheckedSlot& first);
 
 }  // namespace klangbro

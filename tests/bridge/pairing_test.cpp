@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_words.h"
+
 #include "bridge/bridge_fixture.h"
 #include "core/settings.h"
 #include "support/system_files.h"

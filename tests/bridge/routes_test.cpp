@@ -160,14 +160,15 @@ TEST(RoutesWithoutGame, SayThatNoGameIsKnown) {
 }
 
 TEST(ErrorStatus, MapsEveryCodeToItsStatus) {
-  const std::pair<const char*, unsigned> cases[] = {
-      {"BAD_ARCHIVE", 400},       {"NOT_AWC", 400},         {"NOT_GAME_FOLDER", 400},   {"UNPAIRED", 401},
-      {"ORIGIN", 403},            {"WRONG_CODE", 403},      {"NO_ORIGINAL", 404},       {"ARCHIVE_MISSING", 404},
-      {"ORIGINAL_MISSING", 404},  {"NO_SUCH_CONTAINER", 404}, {"NO_GAME", 409},         {"TOO_LONG", 413},
-      {"ORIGINAL_TAMPERED", 500}, {"VERIFY_FAILED", 500},   {"IO", 500},                {"SOMETHING_NEW", 500},
-      {"ARCHIVE_REPLACED", 409},  {"PARTLY_WRITTEN", 500},
+  using enum ErrorCode;
+  const std::pair<ErrorCode, unsigned> cases[] = {
+      {BadArchive, 400},       {NotAwc, 400},          {NotGameFolder, 400},   {Unpaired, 401},
+      {Origin, 403},           {WrongCode, 403},       {NoOriginal, 404},      {ArchiveMissing, 404},
+      {OriginalMissing, 404},  {NoSuchContainer, 404}, {NoGame, 409},          {TooLong, 413},
+      {OriginalTampered, 500}, {VerifyFailed, 500},    {Io, 500},              {ArchiveReplaced, 409},
+      {PartlyWritten, 500},
   };
-  for (const auto& [code, status] : cases) EXPECT_EQ(http_status_for(code), status) << code;
+  for (const auto& [code, status] : cases) EXPECT_EQ(http_status_for(code), status) << code_word(code);
 }
 
 TEST(TaskFailure, BecomesAnIoErrorWithTheTaskText) {

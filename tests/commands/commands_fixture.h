@@ -14,6 +14,7 @@
 
 #include "commands/dispatcher.h"
 #include "core/game_fixture.h"
+#include "support/faulty_files.h"
 
 namespace klangbro::test {
 
@@ -96,8 +97,15 @@ class CommandsFixture : public ::testing::Test {
   }
 
   GameFixture game;
+  // Every file call of the core goes through this double; those made outside the pool, that is on the window
+  // thread, are kept apart.
+  std::vector<std::string> window_file_calls;
+  std::shared_ptr<FaultyFiles> files = std::make_shared<FaultyFiles>([this](std::uint64_t, std::string_view name) {
+    if (!in_pool) window_file_calls.emplace_back(name);
+    return std::optional<Fault>();
+  });
   SharedState state = [this] {
-    std::shared_ptr<AppState> app = game.make_app();
+    std::shared_ptr<AppState> app = game.make_app(std::nullopt, files);
     return SharedState{app, std::make_shared<BridgeState>(app)};
   }();
   std::deque<std::function<void()>> pool;

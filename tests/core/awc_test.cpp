@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_words.h"
+
 #include <cstring>
 #include <functional>
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_words.h"
+
 #include "core/game_fixture.h"
 #include "core/time_format.h"
 #include "platform/system.h"

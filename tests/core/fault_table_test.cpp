@@ -4,6 +4,8 @@
 // final name; the records hold; and the program (started again) can still write and restore.
 #include <gtest/gtest.h>
 
+#include "support/error_words.h"
+
 #include <cstdio>
 #include <map>
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "support/error_words.h"
+
 #include "core/app_state.h"
 #include "core/backup.h"
 #include "core/game_fixture.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_words.h"
+
 #include "platform/scratch_folder.h"
 #include "platform/system.h"
 #include "support/system_files.h"

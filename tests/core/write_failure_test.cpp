@@ -2,6 +2,8 @@
 // while new bytes are in the archive.
 #include <gtest/gtest.h>
 
+#include "support/error_words.h"
+
 #include "core/app_state.h"
 #include "core/game_fixture.h"
 #include "core/replace.h"

@@ -7,7 +7,7 @@
 namespace klangbro::test {
 namespace {
 
-using ImmediateCommands = CommandsFixture;
+using PoolCommands = CommandsFixture;
 
 Entry patch_entry(std::uint64_t index) {
   Entry entry;
@@ -19,17 +19,19 @@ Entry patch_entry(std::uint64_t index) {
   return entry;
 }
 
-TEST_F(ImmediateCommands, StatusAnswersTheReportAtOnce) {
+TEST_F(PoolCommands, StatusIsBuiltOnThePoolAndAnsweredOnTheWindowThread) {
   std::optional<CommandOutcome> outcome;
   dispatcher.dispatch(state, "status", "{}", [&](CommandOutcome o) { outcome = o; });
-  ASSERT_TRUE(outcome) << "status answers before dispatch returns";
+  EXPECT_FALSE(outcome) << "the window thread does not build the status";
+  EXPECT_EQ(pool.size(), 1u);
+  drain();
+  ASSERT_TRUE(outcome);
   const auto status = nlohmann::json::parse(outcome->text);
   EXPECT_EQ(status["version"], "0.1.0");
   EXPECT_EQ(status["gameFound"], true);
-  EXPECT_TRUE(pool.empty());
 }
 
-TEST_F(ImmediateCommands, JournalAnswersNewestEntriesUpToTheLimitOrFifty) {
+TEST_F(PoolCommands, JournalAnswersNewestEntriesUpToTheLimitOrFifty) {
   for (std::uint64_t index = 0; index < 60; ++index) ASSERT_TRUE(state.app->journal.append(patch_entry(index)));
   struct Case {
     std::string_view args;
@@ -46,7 +48,7 @@ TEST_F(ImmediateCommands, JournalAnswersNewestEntriesUpToTheLimitOrFifty) {
   }
 }
 
-TEST_F(ImmediateCommands, RevealOpensTheFolderThatHoldsAFileAndAFolderItself) {
+TEST_F(PoolCommands, RevealOpensTheFolderThatHoldsAFileAndAFolderItself) {
   const auto missing = game.root.path() / "no" / "such";
   ASSERT_TRUE(answer_of("reveal", nlohmann::json{{"path", game.resident.string()}}.dump()).is_null());
   ASSERT_TRUE(answer_of("reveal", nlohmann::json{{"path", game.sfx.string()}}.dump()).is_null());
@@ -54,19 +56,19 @@ TEST_F(ImmediateCommands, RevealOpensTheFolderThatHoldsAFileAndAFolderItself) {
   EXPECT_EQ(revealed, (std::vector<std::filesystem::path>{game.sfx, game.sfx, missing}));
 }
 
-TEST_F(ImmediateCommands, RevealNeverHandsTheFileManagerSomethingThatReadsAsAnOption) {
+TEST_F(PoolCommands, RevealNeverHandsTheFileManagerSomethingThatReadsAsAnOption) {
   ASSERT_TRUE(answer_of("reveal", R"({"path":"--help"})").is_null());
   ASSERT_EQ(revealed.size(), 1u);
   EXPECT_TRUE(revealed[0].is_absolute()) << revealed[0];
   EXPECT_EQ(revealed[0].filename(), "--help");
 }
 
-TEST_F(ImmediateCommands, RevealThatCannotStartTheFileManagerFailsWithIo) {
+TEST_F(PoolCommands, RevealThatCannotStartTheFileManagerFailsWithIo) {
   file_manager_missing = true;
   EXPECT_EQ(failure_of("reveal", R"({"path":"/tmp"})")["code"], "IO");
 }
 
-TEST_F(ImmediateCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
+TEST_F(PoolCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
   struct Case {
     std::string_view args;
     std::optional<std::string> stored;
@@ -83,20 +85,20 @@ TEST_F(ImmediateCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
   }
 }
 
-TEST_F(ImmediateCommands, SetLanguageThatCannotSaveFailsWithIoAndKeepsTheChoiceInMemory) {
+TEST_F(PoolCommands, SetLanguageThatCannotSaveFailsWithIoAndKeepsTheChoiceInMemory) {
   write_file(state.app->data_dir, "a file where the data folder should be");
   EXPECT_EQ(failure_of("set_language", R"({"language":"sv"})")["code"], "IO");
   EXPECT_EQ(state.app->settings_copy().language, "sv");
 }
 
-TEST_F(ImmediateCommands, UseFoundFolderClearsTheChosenFolder) {
+TEST_F(PoolCommands, UseFoundFolderClearsTheChosenFolder) {
   state.app->change_settings([&](Settings& settings) { settings.game_folder = game.game.string(); });
   ASSERT_TRUE(answer_of("use_found_folder").is_null());
   EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
   EXPECT_EQ(load_settings(test::system_files(), state.app->settings_path).game_folder, std::nullopt);
 }
 
-TEST_F(ImmediateCommands, NewCodeIsTheCodeThatPairingThenShows) {
+TEST_F(PoolCommands, NewCodeIsTheCodeThatPairingThenShows) {
   const auto before = answer_of("pairing");
   const auto code = answer_of("new_code");
   ASSERT_TRUE(code.is_string());
@@ -108,7 +110,7 @@ TEST_F(ImmediateCommands, NewCodeIsTheCodeThatPairingThenShows) {
   EXPECT_EQ(after["pairedSites"], 0);
 }
 
-TEST_F(ImmediateCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
+TEST_F(PoolCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
   state.app->change_settings([](Settings& settings) {
     settings.tokens = {token_digest("first"), token_digest("second")};
   });
@@ -119,6 +121,29 @@ TEST_F(ImmediateCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
   EXPECT_EQ(after["pairedSites"], 0);
   EXPECT_EQ(after["code"], before["code"]);
   EXPECT_TRUE(load_settings(test::system_files(), state.app->settings_path).tokens.empty());
+}
+
+// The window thread only decodes the call and delivers the answer: nothing is answered, and nothing but one piece
+// of work for the pool is left behind, until the pool has run; and no file call is made outside the pool.
+TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
+  const std::pair<std::string_view, std::string_view> calls[] = {
+      {"status", "{}"},         {"listings", "{}"},        {"journal", R"({"limit":3})"},
+      {"restore", R"({"archive":"resident"})"}, {"reveal", R"({"path":"/"})"}, {"set_language", R"({"language":"sv"})"},
+      {"choose_game_folder", "{}"}, {"use_found_folder", "{}"}, {"pairing", "{}"},
+      {"new_code", "{}"},       {"forget_pairings", "{}"},
+  };
+  picked_folder = game.game;
+  for (const auto& [name, args] : calls) {
+    window_file_calls.clear();
+    std::optional<CommandOutcome> outcome;
+    ASSERT_TRUE(dispatcher.dispatch(state, name, args, [&](CommandOutcome o) { outcome = o; })) << name;
+    EXPECT_FALSE(outcome) << name << " answered on the window thread";
+    EXPECT_EQ(pool.size(), 1u) << name;
+    EXPECT_TRUE(window.empty()) << name;
+    drain();
+    EXPECT_TRUE(outcome) << name << " never answered";
+    EXPECT_EQ(window_file_calls, std::vector<std::string>{}) << name << " touched files on the window thread";
+  }
 }
 
 }  // namespace

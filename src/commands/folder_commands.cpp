@@ -1,13 +1,10 @@
-// The window commands whose file work runs on the blocking pool.
+// "choose_game_folder": the search on the pool, the picker on the window thread, the choice stored on the pool.
 #include <optional>
 #include <string>
 
 #include "commands/command_call.h"
 #include "commands/deferred_task.h"
-#include "core/archive.h"
 #include "core/game_folder.h"
-#include "core/reports.h"
-#include "core/restore.h"
 #include "platform/files.h"
 
 namespace klangbro {
@@ -35,32 +32,7 @@ void pick_and_store(const CommandCall& call, std::optional<std::filesystem::path
   });
 }
 
-CommandOutcome list_containers(AppState& app) {
-  auto all = listings(app);
-  if (!all) return CommandOutcome::failure(all.error());
-  return CommandOutcome::answer(listings_to_json(*all));
-}
-
-CommandOutcome restore_named_archive(AppState& app, const std::string& received) {
-  const std::optional<Archive> archive = parse_archive(received);
-  if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
-  auto restored = restore_archive(app, *archive, ACTOR_APP);
-  if (!restored) return CommandOutcome::failure(restored.error());
-  return CommandOutcome::answer(restore_report_to_json(*restored));
-}
-
 }  // namespace
-
-void listings_command(CommandCall& call) {
-  defer(call.host, [app = call.state.app] { return list_containers(*app); }, std::move(call.answer));
-}
-
-void restore_command(CommandCall& call) {
-  const auto text = call.args.required_text("archive");
-  if (!text) return call.answer(CommandOutcome::refusal(text.error()));
-  defer(call.host, [app = call.state.app, received = *text] { return restore_named_archive(*app, received); },
-        std::move(call.answer));
-}
 
 void choose_game_folder_command(CommandCall& call) {
   auto window_answer = std::make_shared<WindowAnswer>(call.host, std::move(call.answer));
