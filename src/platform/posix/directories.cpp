@@ -18,12 +18,22 @@ struct DirCloser {
 
 bool is_dot_entry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
+// Creates the folder and any missing parents, each for the user alone.
+SysResult<void> make_missing_folders(const path& folder) {
+  std::error_code ignored;
+  if (folder.empty() || std::filesystem::is_directory(folder, ignored)) return {};
+  const path parent = folder.parent_path();
+  if (parent != folder) {
+    if (auto made = make_missing_folders(parent); !made) return made;
+  }
+  if (::mkdir(folder.c_str(), posix::PRIVATE_FOLDER_MODE) != 0 && errno != EEXIST) return posix::errno_error();
+  return {};
+}
+
 }  // namespace
 
 SysResult<void> create_directories(const path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(error);
+  if (auto made = make_missing_folders(folder); !made) return made;
   // An existing file of that name is not a folder we can put anything in.
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return posix::errno_error();
