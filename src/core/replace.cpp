@@ -10,6 +10,7 @@
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/names.h"
+#include "core/nested_container.h"
 #include "core/scan.h"
 #include "platform/files.h"
 
@@ -51,6 +52,11 @@ Result<Slot> checked_slot(const std::filesystem::path& archive, std::uint64_t in
   if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];
   if (replacement.size() > container.length) return fail(errors::too_long(replacement.size(), container.length));
+  if (auto alone = refuse_nested_container(archive, container.offset, container.length, scan->archive_length,
+                                           replacement);
+      !alone) {
+    return fail(alone.error());
+  }
   return Slot{container, std::move(scan->containers)};
 }
 
