@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "bridge/limits.h"
+#include "bridge/pairing_throttle.h"
 #include "core/app_state.h"
 
 namespace klangbro {
@@ -24,6 +26,8 @@ class BridgeState {
   std::mutex pairing_mutex;  // taken before the settings lock
   PairingState pairing;
   std::atomic<std::uint16_t> port{0};
+  PairingThrottle pairing_throttle;  // shared by every connection
+  BridgeLimits limits;               // set before the bridge starts
 };
 
 }  // namespace klangbro

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "bridge/origin.h"
+#include "bridge/pair_body.h"
 #include "bridge/refusals.h"
+#include "bridge/request_head.h"
 #include "bridge/request_plan.h"
 #include "bridge/server.h"
 
@@ -12,51 +14,68 @@ namespace klangbro {
 namespace {
 
 using tcp = asio::ip::tcp;
-using RequestParser = http::request_parser<http::string_body>;
+using Phase = ConnectionRegistry::Phase;
 
 // Bytes read and dropped after a refusal, so that the peer can still read the reply: closing a socket with
 // unread data makes the system reset the connection, and a reset can destroy the reply in flight.
 constexpr std::uint64_t DRAIN_LIMIT = 2 * BRIDGE_BODY_LIMIT;
+// What is read while waiting for a request's first byte.
+constexpr std::size_t FIRST_READ = 4096;
 
 auto awaitable_with(beast::error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
 
-std::optional<std::string_view> first_field(const http::request_header<>& request, http::field name) {
-  const auto found = request.find(name);
-  if (found == request.end()) return std::nullopt;
-  return std::string_view(found->value().data(), found->value().size());
-}
+struct Connection {
+  explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
+  beast::tcp_stream stream;
+  beast::flat_buffer buffer;
+};
 
-RequestHead head_of(const RequestParser& parser) {
-  const auto& request = parser.get();
-  RequestHead head;
-  head.method = std::string_view(request.method_string().data(), request.method_string().size());
-  head.target = std::string_view(request.target().data(), request.target().size());
-  head.origin = first_field(request, http::field::origin);
-  head.authorization = first_field(request, http::field::authorization);
-  head.content_type = first_field(request, http::field::content_type);
-  if (const auto length = parser.content_length()) head.content_length = *length;
-  return head;
-}
+// What serve_request needs besides the connection: the shared state, the pool, the connection's place.
+struct Context {
+  BridgeState& bridge;
+  asio::thread_pool& blocking;
+  ConnectionRegistry::Registration& place;
+  const BridgeLimits& limits;
+};
 
 bool expects_continue(const http::request_header<>& request) {
-  const auto expect = first_field(request, http::field::expect);
-  return expect && beast::iequals(beast::string_view(expect->data(), expect->size()), "100-continue");
+  const auto expect = request.find(http::field::expect);
+  return expect != request.end() && beast::iequals(expect->value(), "100-continue");
 }
 
-// Reads the body once the guards have passed: 413 past the limit (chunked bodies too), 400 for other faults.
-asio::awaitable<std::optional<Reply>> read_body(tcp::socket& socket, beast::flat_buffer& buffer,
-                                               RequestParser& parser) {
+// Reads the body once the guards have passed: 413 past the route's limit (chunked bodies too), 400 for other
+// faults, among them a pause longer than the body time-out. Buffers only what has arrived, beyond the
+// reservation the string body makes for an announced length, which the head was checked against.
+asio::awaitable<std::optional<Reply>> read_body(Connection& connection, RequestParser& parser, Route route,
+                                               const BridgeLimits& limits) {
   beast::error_code ec;
   if (expects_continue(parser.get())) {
     http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
-    co_await http::async_write(socket, go_on, awaitable_with(ec));
+    connection.stream.expires_after(limits.body_inactivity);
+    co_await http::async_write(connection.stream, go_on, awaitable_with(ec));
     if (ec) co_return body_read_failed(ec.message());
   }
-  parser.body_limit(BRIDGE_BODY_LIMIT);
-  co_await http::async_read(socket, buffer, parser, awaitable_with(ec));
-  if (ec == http::error::body_limit) co_return body_too_large();
-  if (ec) co_return body_read_failed(ec.message());
+  parser.body_limit(body_limit_for(route));
+  while (!parser.is_done()) {
+    connection.stream.expires_after(limits.body_inactivity);
+    co_await http::async_read_some(connection.stream, connection.buffer, parser, awaitable_with(ec));
+    if (ec == http::error::body_limit) co_return body_too_large();
+    if (ec) co_return body_read_failed(ec.message());
+  }
   co_return std::nullopt;
+}
+
+// Pairing entries are judged at the rate the throttle allows, across all connections; only an entry that
+// will be judged waits, so a malformed body is answered at once.
+asio::awaitable<void> wait_for_pairing_turn(BridgeState& bridge, std::string_view body) {
+  if (!read_pair_body(body)) co_return;
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (true) {
+    const auto wait = bridge.pairing_throttle.try_take_turn(PairingThrottle::Clock::now());
+    if (wait == PairingThrottle::Clock::duration::zero()) co_return;
+    timer.expires_after(wait);
+    co_await timer.async_wait(asio::use_awaitable);
+  }
 }
 
 asio::awaitable<Reply> run_call(BridgeState& bridge, asio::thread_pool& blocking, const RouteCall& call,
@@ -70,14 +89,23 @@ asio::awaitable<Reply> run_call(BridgeState& bridge, asio::thread_pool& blocking
   }
 }
 
-asio::awaitable<Reply> answer(BridgeState& bridge, asio::thread_pool& blocking, RequestPlan& plan,
-                              tcp::socket& socket, beast::flat_buffer& buffer, RequestParser& parser) {
+asio::awaitable<Reply> answer(Context& context, RequestPlan& plan, Connection& connection, RequestParser& parser) {
   if (auto* reply = std::get_if<Reply>(&plan.next)) co_return std::move(*reply);
   const RouteCall& call = std::get<RouteCall>(plan.next);
   if (needs_body(call.route)) {
-    if (auto refusal = co_await read_body(socket, buffer, parser)) co_return std::move(*refusal);
+    if (auto refusal = co_await read_body(connection, parser, call.route, context.limits)) {
+      co_return std::move(*refusal);
+    }
   }
-  co_return co_await run_call(bridge, blocking, call, parser.get().body());
+  if (call.route == Route::Pair) {
+    co_await wait_for_pairing_turn(context.bridge, parser.get().body());
+    // Closed for room while it waited: its entry is not judged.
+    if (!connection.stream.socket().is_open()) co_return empty_reply(503);
+  }
+  context.place.enter(Phase::Busy);
+  Reply reply = co_await run_call(context.bridge, context.blocking, call, parser.get().body());
+  mark_uncacheable(call.route, reply);
+  co_return reply;
 }
 
 http::response<http::string_body> to_response(Reply reply, const std::optional<std::string>& cors_origin,
@@ -96,46 +124,70 @@ http::response<http::string_body> to_response(Reply reply, const std::optional<s
   return response;
 }
 
-asio::awaitable<void> close_after_reply(tcp::socket& socket) {
+// After a reply that leaves the connection unusable: stop sending, take what the peer still sends for a
+// while, then close. A connection lost to a time-out or closed for room is already closed.
+asio::awaitable<void> close_after_reply(Connection& connection, const BridgeLimits& limits) {
   beast::error_code ec;
-  socket.shutdown(tcp::socket::shutdown_send, ec);
+  if (!connection.stream.socket().is_open()) co_return;
+  connection.stream.socket().shutdown(tcp::socket::shutdown_send, ec);
   std::array<char, 64 * 1024> sink{};
   std::uint64_t drained = 0;
   while (!ec && drained < DRAIN_LIMIT) {
-    drained += co_await socket.async_read_some(asio::buffer(sink), awaitable_with(ec));
+    connection.stream.expires_after(limits.head_timeout);
+    drained += co_await connection.stream.async_read_some(asio::buffer(sink), awaitable_with(ec));
   }
-  socket.close(ec);
+  connection.stream.close();
+}
+
+// Waits for the first byte of the next request, for at most the idle time-out. False when none came.
+asio::awaitable<bool> wait_for_request(Connection& connection, Context& context) {
+  if (connection.buffer.size() > 0) co_return true;
+  context.place.enter(Phase::Idle);
+  beast::error_code ec;
+  connection.stream.expires_after(context.limits.idle_timeout);
+  const std::size_t got =
+      co_await connection.stream.async_read_some(connection.buffer.prepare(FIRST_READ), awaitable_with(ec));
+  connection.buffer.commit(got);
+  co_return !ec && got > 0;
 }
 
 // One request: head, guards, body, route, reply. False when the connection is to be closed.
-asio::awaitable<bool> serve_request(tcp::socket& socket, beast::flat_buffer& buffer, BridgeState& bridge,
-                                    asio::thread_pool& blocking) {
+asio::awaitable<bool> serve_request(Connection& connection, Context& context) {
+  if (!co_await wait_for_request(connection, context)) co_return false;
+  context.place.enter(Phase::Reading);
   RequestParser parser;
   // The real limit is set once the guards have let the request through; the parser would otherwise refuse
   // a long Content-Length while still reading the head, before anyone has looked at the origin.
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
   beast::error_code ec;
-  co_await http::async_read_header(socket, buffer, parser, awaitable_with(ec));
+  connection.stream.expires_after(context.limits.head_timeout);
+  co_await http::async_read_header(connection.stream, connection.buffer, parser, awaitable_with(ec));
   if (ec) co_return false;
 
-  RequestPlan plan = plan_request(bridge, head_of(parser));
-  Reply reply = co_await answer(bridge, blocking, plan, socket, buffer, parser);
+  RequestPlan plan = plan_request(context.bridge, head_of(parser));
+  Reply reply = co_await answer(context, plan, connection, parser);
+  context.place.enter(Phase::Busy);
   // A body left unread would otherwise be taken for the next request.
   const bool keep_alive = parser.get().keep_alive() && parser.is_done();
   auto response = to_response(std::move(reply), plan.cors_origin, parser.get().version(), keep_alive);
-  co_await http::async_write(socket, response, awaitable_with(ec));
+  connection.stream.expires_after(context.limits.body_inactivity);
+  co_await http::async_write(connection.stream, response, awaitable_with(ec));
   co_return !ec && keep_alive;
 }
 
 }  // namespace
 
 asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<BridgeState> bridge,
-                                       asio::thread_pool& blocking) {
+                                       asio::thread_pool& blocking, std::shared_ptr<ConnectionRegistry> registry) {
+  auto connection = std::make_shared<Connection>(std::move(socket));
+  auto place = registry->add([weak = std::weak_ptr<Connection>(connection)] {
+    if (auto held = weak.lock()) asio::post(held->stream.get_executor(), [held] { held->stream.close(); });
+  });
   try {
-    beast::flat_buffer buffer;
-    while (co_await serve_request(socket, buffer, *bridge, blocking)) {
+    Context context{*bridge, blocking, place, bridge->limits};
+    while (co_await serve_request(*connection, context)) {
     }
-    co_await close_after_reply(socket);
+    co_await close_after_reply(*connection, context.limits);
   } catch (const std::exception&) {
     // The connection is lost; the bridge goes on serving the others.
   }

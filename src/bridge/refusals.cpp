@@ -20,6 +20,10 @@ Reply body_read_failed(std::string_view cause) {
   return text_reply(400, "Failed to buffer the request body: " + std::string(cause));
 }
 
+Reply conflicting_framing() {
+  return body_read_failed("Content-Length and Transfer-Encoding may not be sent together");
+}
+
 Reply invalid_index(std::string_view segment) {
   return text_reply(400, "Invalid URL: cannot parse \"" + std::string(segment) +
                              "\" as an unsigned 64-bit integer (u64)");

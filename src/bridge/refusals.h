@@ -13,5 +13,6 @@ Reply json_shape_error(std::string_view detail);    // 422
 Reply body_too_large();                             // 413
 Reply body_read_failed(std::string_view cause);     // 400
 Reply invalid_index(std::string_view segment);      // 400, "Invalid URL: ..."
+Reply conflicting_framing();                        // 400, Content-Length and Transfer-Encoding together
 
 }  // namespace klangbro

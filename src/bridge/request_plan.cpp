@@ -1,5 +1,9 @@
 #include "bridge/request_plan.h"
 
+#include <algorithm>
+
+#include "bridge/host.h"
+#include "bridge/limits.h"
 #include "bridge/origin.h"
 #include "bridge/pair_body.h"
 #include "bridge/pairing.h"
@@ -25,7 +29,7 @@ std::variant<Reply, RouteCall> call_or_refusal(const RequestHead& head, const Ro
     call.index = *index;
   }
   if (match.route == Route::Pair && !names_json(head.content_type)) return not_json_content_type();
-  if (needs_body(match.route) && head.content_length && *head.content_length > BRIDGE_BODY_LIMIT) {
+  if (needs_body(match.route) && head.content_length && *head.content_length > body_limit_for(match.route)) {
     return body_too_large();
   }
   return call;
@@ -48,9 +52,23 @@ std::variant<Reply, RouteCall> route_request(BridgeState& bridge, const RequestH
   return call_or_refusal(head, match, true);
 }
 
+bool names_this_bridge(BridgeState& bridge, const std::vector<std::string_view>& hosts) {
+  const std::uint16_t port = bridge.port.load();
+  return std::ranges::all_of(hosts, [port](std::string_view host) { return is_own_host(host, port); });
+}
+
 }  // namespace
 
+std::uint64_t body_limit_for(Route route) { return route == Route::Pair ? PAIR_BODY_LIMIT : BRIDGE_BODY_LIMIT; }
+
+void mark_uncacheable(Route route, Reply& reply) {
+  if (route == Route::Pair || route == Route::ContainerRead) reply.headers.emplace_back("Cache-Control", "no-store");
+}
+
 RequestPlan plan_request(BridgeState& bridge, const RequestHead& head) {
+  if (!names_this_bridge(bridge, head.hosts)) return RequestPlan{std::nullopt, error_reply(errors::origin())};
+  // Framed two ways, a body could be read one way here and another way by a proxy in front: refused.
+  if (head.transfer_encoding && head.content_length) return RequestPlan{std::nullopt, conflicting_framing()};
   if (!head.origin) return RequestPlan{std::nullopt, route_request(bridge, head)};
   if (!is_allowed_origin(*head.origin)) return RequestPlan{std::nullopt, error_reply(errors::origin())};
   std::string origin(*head.origin);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "bridge/bridge_state.h"
 #include "bridge/reply.h"
@@ -19,6 +20,8 @@ struct RequestHead {
   std::optional<std::string_view> origin;         // the first Origin header
   std::optional<std::string_view> authorization;  // the first Authorization header
   std::optional<std::string_view> content_type;
+  std::optional<std::string_view> transfer_encoding;  // the first Transfer-Encoding header
+  std::vector<std::string_view> hosts;                // every Host header
   std::optional<std::uint64_t> content_length;
 };
 
@@ -29,6 +32,14 @@ struct RequestPlan {
   std::variant<Reply, RouteCall> next;
 };
 
+// A request whose Host names anything but the bridge itself (127.0.0.1 or localhost with the bound port) is
+// refused before anything else, like a foreign origin; a request without Host, from a local tool, is not.
 RequestPlan plan_request(BridgeState& bridge, const RequestHead& head);
+
+// The largest body the route buffers: a pairing body is tiny, a replacement container is not.
+std::uint64_t body_limit_for(Route route);
+
+// Replies that carry a secret (a token) or the game's bytes are not kept in any cache.
+void mark_uncacheable(Route route, Reply& reply);
 
 }  // namespace klangbro

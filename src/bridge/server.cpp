@@ -4,6 +4,7 @@
 
 #include "bridge/announce.h"
 #include "bridge/connection.h"
+#include "bridge/connection_registry.h"
 #include "bridge/runtime_impl.h"
 
 namespace klangbro {
@@ -46,9 +47,12 @@ asio::awaitable<std::string> run_bridge(std::shared_ptr<BridgeState> bridge, asi
   if (ec) co_return ec.message();
   announce_port(*bridge, local.port());
 
+  auto registry = std::make_shared<ConnectionRegistry>();
   asio::steady_timer pause(executor);
   while (true) {
-    tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+    // Each connection on a strand of its own, so that the registry can close it from here.
+    tcp::socket socket(asio::make_strand(executor));
+    co_await acceptor.async_accept(socket, asio::redirect_error(asio::use_awaitable, ec));
     if (ec && !is_passing_accept_failure(ec)) co_return ec.message();
     if (ec) {
       // Out of descriptors the waiting connection stays queued; a short pause keeps this loop from spinning.
@@ -56,7 +60,13 @@ asio::awaitable<std::string> run_bridge(std::shared_ptr<BridgeState> bridge, asi
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
-    asio::co_spawn(socket.get_executor(), serve_connection(std::move(socket), bridge, blocking), asio::detached);
+    if (!registry->make_room(bridge->limits.max_connections)) {
+      // Every open connection is being served: the newest waits for nothing and is closed.
+      socket.close(ec);
+      continue;
+    }
+    auto strand = socket.get_executor();
+    asio::co_spawn(strand, serve_connection(std::move(socket), bridge, blocking, registry), asio::detached);
   }
 }
 

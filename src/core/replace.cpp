@@ -8,6 +8,7 @@
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/names.h"
+#include "core/nested_container.h"
 #include "core/scan.h"
 #include "core/write_checks.h"
 #include "core/write_in_place.h"

@@ -1,6 +1,7 @@
 #include "core/replace_check.h"
 
 #include "core/awc.h"
+#include "core/nested_container.h"
 
 namespace klangbro {
 
@@ -21,6 +22,11 @@ Result<Slot> checked_slot(platform::FileSystem& files, const std::filesystem::pa
   if (index >= scan->containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = scan->containers[static_cast<std::size_t>(index)];
   if (replacement.size() > container.length) return fail(errors::too_long(replacement.size(), container.length));
+  if (auto alone = refuse_nested_container(files, archive, container.offset, container.length, scan->archive_length,
+                                           replacement);
+      !alone) {
+    return fail(alone.error());
+  }
   return Slot{container, std::move(scan->containers)};
 }
 

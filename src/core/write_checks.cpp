@@ -2,6 +2,7 @@
 
 #include "core/archive_index.h"
 #include "core/awc.h"
+#include "core/nested_container.h"
 #include "core/replace_check.h"
 
 namespace klangbro {
@@ -33,6 +34,11 @@ Result<CheckedSlot> first_check(platform::FileSystem& files, ArchiveCache& cache
   if (index >= containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = containers[static_cast<std::size_t>(index)];
   if (replacement.size() > container.length) return fail(errors::too_long(replacement.size(), container.length));
+  if (auto alone = refuse_nested_container(files, archive, container.offset, container.length,
+                                           indexed->scan->archive_length, replacement);
+      !alone) {
+    return fail(alone.error());
+  }
   return CheckedSlot{container, std::move(indexed->scan), indexed->version};
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <vector>
+
 #include "bridge/bridge_fixture.h"
 #include "bridge/server.h"
 
@@ -79,6 +83,64 @@ TEST(BodyLimit, AcceptsABodyOfExactlyTheLimit) {
       request("PUT", "/containers/resident/0", std::string(BRIDGE_BODY_LIMIT, '\0')), token);
   EXPECT_EQ(reply.status, 400u);
   EXPECT_EQ(nlohmann::json::parse(reply.body)["code"], "NOT_AWC");
+}
+
+// A figure of this process from /proc/self/status, in KiB: VmSize (address space) or VmHWM (peak memory).
+std::uint64_t process_kib(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 1));
+  }
+  return 0;
+}
+
+TEST(BodyLimit, RefusesAPairBodyOverOneKibibyteFromItsHead) {
+  BridgeFixture fixture;
+  auto pair = request("POST", "/pair").header("Content-Type", "application/json");
+  for (std::uint64_t announced : {std::uint64_t{1025}, BRIDGE_BODY_LIMIT}) {
+    const auto reply = reply_to_head(fixture, pair, announced);
+    EXPECT_EQ(reply.status, 413u) << announced;
+    EXPECT_EQ(reply.body, TOO_LARGE);
+  }
+  // 1 KiB exactly is read and judged.
+  std::string body = R"({"code":"WRONG!"})";
+  body += std::string(1024 - body.size(), ' ');
+  const auto judged = fixture.send(request("POST", "/pair", body).header("Content-Type", "application/json"));
+  EXPECT_EQ(judged.status, 403u) << judged.body;
+}
+
+TEST(BodyLimit, HoldsNoMemoryForLargeAnnouncedPairBodies) {
+  BridgeFixture fixture;
+  const std::uint64_t before = process_kib("VmSize");
+  // Fifty heads that each announce 64 MiB and send a little, all kept open at once.
+  std::vector<std::unique_ptr<HttpConnection>> open;
+  auto pair = request("POST", "/pair").header("Content-Type", "application/json");
+  pair.add_content_length = false;
+  pair.header("Content-Length", std::to_string(BRIDGE_BODY_LIMIT));
+  for (int i = 0; i < 50; ++i) {
+    open.push_back(std::make_unique<HttpConnection>(fixture.port()));
+    open.back()->write_raw(test::raw_head(pair) + "[[[[[[[[");
+  }
+  for (auto& connection : open) EXPECT_EQ(connection->read_response().status, 413u);
+  EXPECT_LT(process_kib("VmSize") - before, 512u * 1024) << "KiB of address space taken";
+}
+
+TEST(BodyLimit, StopsAChunkedPairBodyAtOneKibibyteWithoutGrowingTheProcess) {
+  BridgeFixture fixture;
+  const std::uint64_t peak_before = process_kib("VmHWM");
+  for (int i = 0; i < 2; ++i) {
+    auto pair = request("POST", "/pair").header("Content-Type", "application/json");
+    pair.header("Transfer-Encoding", "chunked");
+    pair.add_content_length = false;
+    HttpConnection connection(fixture.port());
+    connection.write_raw(test::raw_head(pair));
+    connection.write_chunked_body(32 * 1024 * 1024);
+    const auto reply = connection.read_response();
+    EXPECT_EQ(reply.status, 413u);
+    EXPECT_EQ(reply.body, TOO_LARGE);
+  }
+  EXPECT_LT(process_kib("VmHWM") - peak_before, 24u * 1024) << "KiB of peak memory added";
+  EXPECT_EQ(fixture.send(test::get("/status")).status, 200u);
 }
 
 TEST(BodyLimit, RefusesABodyThatCannotBeRead) {

@@ -12,6 +12,7 @@ namespace klangbro::test {
 using tcp = asio::ip::tcp;
 
 struct HttpConnection::Impl {
+  std::uint16_t port = 0;
   asio::io_context io;
   tcp::socket socket{io};
   beast::flat_buffer buffer;
@@ -41,8 +42,10 @@ bool HttpResponse::has_any_cross_origin_header() const {
   return std::ranges::any_of(headers, [](const auto& field) { return field.first.starts_with("access-control-"); });
 }
 
-std::string raw_head(const HttpRequest& request) {
-  std::string text = request.method + " " + request.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+std::string raw_head(const HttpRequest& request, std::optional<std::uint16_t> port) {
+  std::string text = request.method + " " + request.target + " HTTP/1.1\r\n";
+  const bool own_host = std::ranges::any_of(request.headers, [](const auto& field) { return lower(field.first) == "host"; });
+  if (port && !own_host) text += "Host: 127.0.0.1:" + std::to_string(*port) + "\r\n";
   for (const auto& [name, value] : request.headers) text += name + ": " + value + "\r\n";
   if (request.add_content_length && (!request.body.empty() || request.method == "PUT" || request.method == "POST")) {
     text += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
@@ -51,13 +54,14 @@ std::string raw_head(const HttpRequest& request) {
 }
 
 HttpConnection::HttpConnection(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
+  impl_->port = port;
   impl_->socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
 }
 
 HttpConnection::~HttpConnection() = default;
 
 HttpResponse HttpConnection::send(const HttpRequest& request) {
-  write_raw(raw_head(request) + request.body);
+  write_raw(raw_head(request, impl_->port) + request.body);
   return read_response();
 }
 

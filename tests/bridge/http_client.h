@@ -59,7 +59,9 @@ class HttpConnection {
   std::unique_ptr<Impl> impl_;
 };
 
-std::string raw_head(const HttpRequest& request);
+// With a port, and unless the request names its own Host, the head carries "Host: 127.0.0.1:<port>" as a
+// browser's would; without one it carries no Host, as some local tools send.
+std::string raw_head(const HttpRequest& request, std::optional<std::uint16_t> port = std::nullopt);
 
 // One request on a fresh connection.
 HttpResponse send_request(std::uint16_t port, const HttpRequest& request);

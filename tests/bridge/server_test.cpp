@@ -142,5 +142,30 @@ TEST(Connections, AsksForTheBodyOnlyOnceTheHeadIsAccepted) {
   EXPECT_EQ(other.read_response().status, 401u);
 }
 
+TEST(Connections, RefusesABodyFramedBothByLengthAndByAnotherTransferCoding) {
+  BridgeFixture fixture;
+  for (const char* coding : {"gzip", "chunked, gzip", "identity"}) {
+    auto pair = request("POST", "/pair", R"({"code":"AAAAAA"})").header("Content-Type", "application/json");
+    pair.header("Transfer-Encoding", coding);
+    const auto reply = fixture.send(pair);
+    EXPECT_EQ(reply.status, 400u) << coding;
+    EXPECT_TRUE(reply.body.starts_with("Failed to buffer the request body: ")) << reply.body;
+  }
+}
+
+TEST(Connections, KeepsTokensAndContainerBytesOutOfCaches) {
+  BridgeFixture fixture;
+  const std::string code = fixture.current_code();
+  const auto paired = fixture.send(request("POST", "/pair", R"({"code":")" + code + R"("})")
+                                       .header("Content-Type", "application/json"));
+  ASSERT_EQ(paired.status, 200u);
+  EXPECT_EQ(paired.header("cache-control"), "no-store");
+  const std::string token = nlohmann::json::parse(paired.body)["token"];
+  const auto bytes = fixture.send_with_token(get("/containers/resident/0"), token);
+  ASSERT_EQ(bytes.status, 200u);
+  EXPECT_EQ(bytes.header("cache-control"), "no-store");
+  EXPECT_FALSE(fixture.send(get("/status")).has("cache-control"));
+}
+
 }  // namespace
 }  // namespace klangbro

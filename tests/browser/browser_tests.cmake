@@ -10,3 +10,9 @@ if(KLANGBRO_NODE)
   # 77: Chromium or playwright-core is missing; the test says so and is counted as skipped.
   set_tests_properties(bridge_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS browser)
 endif()
+
+# The connection-limit tests start this server as a child process with few descriptors.
+if(TARGET bridge_tests)
+  target_compile_definitions(bridge_tests PRIVATE KLANGBRO_BRIDGE_TEST_SERVER="$<TARGET_FILE:bridge_test_server>")
+  add_dependencies(bridge_tests bridge_test_server)
+endif()

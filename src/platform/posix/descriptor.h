@@ -6,11 +6,17 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "platform/result.h"
 
 namespace klangbro::platform::posix {
+
+// Everything the program creates is for its user alone: the settings hold token digests, the journal and the
+// records hold paths under the user's home, the backups are copies of the game's archives.
+inline constexpr mode_t PRIVATE_FILE_MODE = 0600;
+inline constexpr mode_t PRIVATE_FOLDER_MODE = 0700;
 
 class Descriptor {
  public:

@@ -33,9 +33,10 @@ std::vector<path> missing_folders(const path& folder) {
 
 SysResult<void> create_directories(const path& folder) {
   const std::vector<path> missing = missing_folders(folder);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(error);
+  // Outermost first, each for the user alone.
+  for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+    if (::mkdir(made->c_str(), posix::PRIVATE_FOLDER_MODE) != 0 && errno != EEXIST) return posix::errno_error();
+  }
   // A new folder's name lives in its parent: without flushing the parents, a power cut could take the folder
   // away again with the files already flushed into it.
   for (auto made = missing.rbegin(); made != missing.rend(); ++made) posix::sync_parent_folder(*made);

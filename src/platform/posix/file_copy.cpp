@@ -64,7 +64,7 @@ SysResult<void> copy_file_replace(const path& from, const path& to) {
   auto source = posix::open_descriptor(from.c_str(), O_RDONLY);
   if (!source) return std::unexpected(source.error());
   // Truncation waits until we know the destination is not the source itself, which it would erase.
-  auto destination = posix::open_descriptor(to.c_str(), O_WRONLY | O_CREAT, 0666);
+  auto destination = posix::open_descriptor(to.c_str(), O_WRONLY | O_CREAT, posix::PRIVATE_FILE_MODE);
   if (!destination) return std::unexpected(destination.error());
   auto same = same_file(source->get(), destination->get());
   if (!same) return std::unexpected(same.error());
@@ -80,7 +80,7 @@ SysResult<void> copy_file_replace(const path& from, const path& to) {
 SysResult<void> copy_file_new_flushed(const path& from, const path& to) {
   auto source = posix::open_descriptor(from.c_str(), O_RDONLY);
   if (!source) return std::unexpected(source.error());
-  auto destination = posix::open_descriptor(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  auto destination = posix::open_descriptor(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, posix::PRIVATE_FILE_MODE);
   if (!destination) return std::unexpected(destination.error());
   SysResult<void> copied;
   if (auto length = copy_contents(source->get(), destination->get()); !length) copied = std::unexpected(length.error());

@@ -29,7 +29,7 @@ SysResult<std::string> read_whole_file(const path& file) {
 }
 
 SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool flush) {
-  auto fd = posix::open_descriptor(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  auto fd = posix::open_descriptor(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, posix::PRIVATE_FILE_MODE);
   if (!fd) return std::unexpected(fd.error());
   if (auto written = posix::write_all(fd->get(), bytes); !written) return written;
   if (flush) return posix::sync_data(fd->get());
@@ -37,7 +37,7 @@ SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool 
 }
 
 SysResult<void> append_to_file(const path& file, std::string_view bytes) {
-  auto fd = posix::open_descriptor(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+  auto fd = posix::open_descriptor(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, posix::PRIVATE_FILE_MODE);
   if (!fd) return std::unexpected(fd.error());
   return posix::write_all(fd->get(), bytes);
 }

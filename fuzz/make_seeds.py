@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the committed seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+Each seed is small and reaches one main path of its parser. Run it again after changing a format; the fuzz
+script runs the targets from these folders and never writes into them."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FORMAT_TAG, DATA_TAG = 0xFA, 0x55
+
+
+def awc(streams, flags=0, version=1):
+    """streams: list of (id, [(tag, size, payload or None)]); chunks are laid out after the tables."""
+    count = len(streams)
+    head = b"ADAT" + struct.pack("<HHII", version, flags, count, 0)
+    table = b"\0\0" * count if flags & 1 else b""
+    total_chunks = sum(len(chunks) for _, chunks in streams)
+    position = len(head) + len(table) + 4 * count + 8 * total_chunks
+    infos, descriptors, body = b"", b"", b""
+    for stream_id, chunks in streams:
+        infos += struct.pack("<I", (stream_id & 0x1FFFFFFF) | (len(chunks) << 29))
+        for tag, size, payload in chunks:
+            descriptors += struct.pack("<Q", position | (size << 28) | (tag << 56))
+            content = (payload or b"").ljust(size, b"\x07")
+            body += content
+            position += size
+    return head + table + infos + descriptors + body
+
+
+def sound(stream_id=1, samples=48000, rate=48000, data=200):
+    fmt = struct.pack("<IiH", samples, 0, rate)
+    return awc([(stream_id, [(FORMAT_TAG, 24, fmt), (DATA_TAG, data, None)])])
+
+
+def block_pad(data, size=512):
+    return data + b"\xAA" * ((-len(data)) % size)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data if isinstance(data, bytes) else data.encode())
+
+
+def awc_seeds():
+    write("awc_fuzz", "sound", sound())
+    write("awc_fuzz", "two_streams_table", awc([(5, [(DATA_TAG, 40, None)]), (6, [(FORMAT_TAG, 30, None)])], flags=1))
+    write("awc_fuzz", "trailing_byte", sound() + b"\0")
+    write("awc_fuzz", "cut_short", sound()[:-10])
+    write("awc_fuzz", "version_two", awc([(1, [(DATA_TAG, 10, None)])], version=2))
+    write("awc_fuzz", "not_awc", b"RIFF....WAVEfmt ")
+
+
+def nested_seeds():
+    inner = awc([(4, [(DATA_TAG, 100, None)])])
+    outer = bytearray(awc([(9, [(DATA_TAG, 1200, None)])]))
+    outer[512:512 + len(inner)] = inner
+    prefix = lambda fill, size: struct.pack("<HH", fill, size)
+    write("nested_container_fuzz", "nested_at_512", prefix(64, len(outer)) + bytes(outer) + b"\x11" * 64)
+    write("nested_container_fuzz", "plain", prefix(0, 300) + awc([(9, [(DATA_TAG, 272, None)])]) + b"\x22" * 16)
+    reaching = bytearray(awc([(9, [(DATA_TAG, 1000, None)])]))
+    reaching[512:540] = awc([(4, [(DATA_TAG, 1500, None)])])[:28]
+    write("nested_container_fuzz", "reaching_past", prefix(8, len(reaching)) + bytes(reaching) + b"\0" * 1200)
+
+
+def scan_seeds():
+    archive = block_pad(b"\x13" * 100)
+    archive += block_pad(sound(70))
+    archive += block_pad(awc([(71, [(DATA_TAG, 700, None)])]))
+    archive += block_pad(b"ADAT\x02\x00" + b"\0" * 40)
+    archive += awc([(72, [(DATA_TAG, 30, None)])])
+    write("scan_fuzz", "three_containers", archive)
+    write("scan_fuzz", "sixteen_bytes", b"ADAT\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00")
+
+
+def settings_seeds():
+    digest = "sha256:" + "ab" * 32
+    write("settings_fuzz", "full", '{\n  "gameFolder": "C:\\\\Games\\\\GTAV",\n  "language": "sv",\n  "port": 51234,\n'
+          f'  "tokens": [\n    "{digest}"\n  ]\n}}')
+    write("settings_fuzz", "bom_crlf", '\ufeff{"language":"en",\r\n"theme":"dark"}')
+    write("settings_fuzz", "clear_token", '{"tokens":["' + "0123456789abcdef" * 4 + '"]}')
+    write("settings_fuzz", "duplicate_key", '{"port":1,"port":2}')
+    write("settings_fuzz", "array", '[]')
+
+
+def journal_seeds():
+    lines = [
+        '{"time":"2026-01-02T03:04:05Z","kind":"original","archive":"RESIDENT.rpf","bytes":1000,'
+        '"backup":"/x/RESIDENT.rpf.klangbro-original","by":"site"}',
+        '{"time":"2026-01-02T03:04:06Z","kind":"patch","archive":"RESIDENT.rpf","index":3,"file":"a.awc",'
+        '"bytes":500,"backup":"/x/b","by":"site"}',
+        '{"time":"2026-01-02T03:04:07Z","kind":"restore","archive":"WEAPONS_PLAYER.rpf","by":"app"}',
+    ]
+    write("journal_fuzz", "three_entries", "\n".join(lines) + "\n")
+    write("journal_fuzz", "cut_line", lines[0] + "\n" + lines[1][:40])
+    write("journal_fuzz", "not_json", "hello\n{}\n[1,2]\n")
+
+
+def library_seeds():
+    write("library_folders_fuzz", "two_libraries",
+          '"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"C:\\\\Program Files (x86)\\\\Steam"\n\t}\n'
+          '\t"1"\n\t{\n\t\t"path"\t\t"/home/user/.local/share/Steam"\n\t}\n}\n')
+    write("library_folders_fuzz", "odd_lines", '"path"\n"path" "\n  "path"   "x"  \n')
+
+
+def bridge_seeds():
+    for name, text in [("status", "GET\n/status"), ("container", "GET\n/containers/Resident.RPF/12?x=1"),
+                       ("escaped", "PUT\n/containers/weapons%5Fplayer/%31%ff"), ("restore", "POST\n/restore/%E2%82%AC")]:
+        write("route_path_fuzz", name, text)
+    for name, text in [("origin", "https://klangbro.se"), ("local", "http://localhost:5173"),
+                       ("bearer", "Bearer " + "ab" * 32 + "  "), ("host", "127.0.0.1:4321"),
+                       ("json_type", "application/vnd.site+json; charset=utf-8")]:
+        write("guards_fuzz", name, struct.pack("<H", 4321) + text.encode())
+    for name, text in [("code", '{"code":"ABC234"}'), ("number", '{"code":123}'), ("twice", '{"code":"A","code":"B"}'),
+                       ("broken", '{"code":')]:
+        write("pair_body_fuzz", name, text)
+    token = "0123456789abcdef" * 4
+    heads = {
+        "status": "GET /status HTTP/1.1\r\nHost: 127.0.0.1:4321\r\nOrigin: https://klangbro.se\r\n\r\n",
+        "pair": "POST /pair HTTP/1.1\r\nHost: localhost:4321\r\nContent-Type: application/json\r\n"
+                "Content-Length: 2000\r\n\r\n",
+        "put": f"PUT /containers/resident/1 HTTP/1.1\r\nAuthorization: Bearer {token}\r\nContent-Length: 10\r\n\r\n",
+        "rebinding": "GET /status HTTP/1.1\r\nHost: attacker.example:4321\r\n\r\n",
+        "framing": "POST /pair HTTP/1.1\r\nTransfer-Encoding: gzip\r\nContent-Length: 5\r\n\r\n",
+        "preflight": "OPTIONS /log HTTP/1.1\r\nOrigin: http://127.0.0.1:8080\r\n\r\n",
+    }
+    for name, text in heads.items():
+        write("request_head_fuzz", name, text)
+
+
+if __name__ == "__main__":
+    awc_seeds()
+    nested_seeds()
+    scan_seeds()
+    settings_seeds()
+    journal_seeds()
+    library_seeds()
+    bridge_seeds()
