@@ -10,7 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace klangbro::fuzz {
+
+// The system's files, as the program reaches them.
+inline platform::FileSystem& system_files() {
+  static platform::SystemFileSystem files;
+  return files;
+}
 
 inline std::span<const std::byte> bytes_of(const std::uint8_t* data, std::size_t size) {
   return std::as_bytes(std::span(data, size));

@@ -28,7 +28,7 @@ BridgeState& bridge() {
     sources.extra_steam_roots = [] { return std::vector<std::filesystem::path>{}; };
     const auto root = fuzz::scratch_folder();
     auto app = std::make_shared<AppState>("0.1.0", AppPaths{root / "data", root / "local"}, std::move(settings),
-                                          std::move(sources));
+                                          std::move(sources), std::make_shared<platform::SystemFileSystem>());
     auto made = std::make_shared<BridgeState>(app);
     made->port = 4321;
     return made;

@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto file = fuzz::scratch_folder() / "archive.rpf";
   fuzz::write_file(file, fuzz::text_of(data, size));
-  const auto streamed = scan_archive_file(file);
+  const auto streamed = scan_archive_file(fuzz::system_files(), file);
   if (!streamed || streamed->archive_length != size || streamed->containers.size() != found.size()) std::abort();
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (!same(found[i], streamed->containers[i])) std::abort();
   }
   // Up to one index: the same containers, the last one's capacity aside.
   const std::uint64_t index = size > 0 ? data[0] % 8 : 0;
-  const auto some = scan_archive_file_up_to(file, index);
+  const auto some = scan_archive_file_up_to(fuzz::system_files(), file, index);
   if (!some || some->containers.size() != std::min<std::size_t>(found.size(), index + 1)) std::abort();
   for (const auto& c : some->containers) {
     if (c.offset != found[c.index].offset || c.length != found[c.index].length) std::abort();

@@ -8,11 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace klangbro;
   const auto file = fuzz::scratch_folder() / "settings.json";
   fuzz::write_file(file, fuzz::text_of(data, size));
-  const Settings loaded = load_settings(file);
+  const Settings loaded = load_settings(fuzz::system_files(), file);
   for (const auto& token : loaded.tokens) {
     if (!is_token_digest(token)) std::abort();
   }
-  if (!write_settings_file(file, loaded)) std::abort();
-  if (load_settings(file) != loaded) std::abort();
+  if (!write_settings_file(fuzz::system_files(), file, loaded)) std::abort();
+  if (load_settings(fuzz::system_files(), file) != loaded) std::abort();
   return 0;
 }
