@@ -13,12 +13,12 @@ std::span<const std::byte> bytes_of(std::string_view text) { return std::as_byte
 
 // Runs every file operation below folder and checks what it left.
 void exercise_file_operations(const path& folder) {
-  ASSERT_TRUE(create_directories(folder).has_value());
+  ASSERT_TRUE(platform::create_directories(folder).has_value());
   const path archive = folder / "RESIDENT.rpf";
   ASSERT_TRUE(write_whole_file(archive, "0123456789", true).has_value());
   ASSERT_TRUE(append_to_file(archive, "ab").has_value());
   EXPECT_EQ(read_whole_file(archive).value(), "0123456789ab");
-  EXPECT_TRUE(is_regular_file(archive));
+  EXPECT_TRUE(platform::is_regular_file(archive));
   EXPECT_EQ(file_stamp(archive).value().size, 12u);
 
   auto file = File::open_read_write(archive);
@@ -39,7 +39,7 @@ void exercise_file_operations(const path& folder) {
   EXPECT_EQ(entries[3].full_path, folder / "originals.json");
   EXPECT_EQ(read_whole_file(folder / "RESIDENT.rpf.klangbro-original").value(), "01XY456789ab");
   ASSERT_TRUE(remove_file(folder / "moved.rpf").has_value());
-  EXPECT_FALSE(exists(folder / "moved.rpf"));
+  EXPECT_FALSE(platform::exists(folder / "moved.rpf"));
 }
 
 TEST(Paths, EveryFileOperationTakesUnicodeNames) {

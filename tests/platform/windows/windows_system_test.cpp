@@ -93,7 +93,7 @@ TEST(RemoveFile, ClearsTheReadOnlyAttributeFirst) {
   test::put_file(file, "x");
   ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(remove_file(file).has_value());
-  EXPECT_FALSE(exists(file));
+  EXPECT_FALSE(platform::exists(file));
 }
 
 TEST(SystemErrors, DescribeThemselvesInLowerCaseWithoutAFullStop) {
