@@ -6,10 +6,8 @@ namespace klangbro::platform {
 SysResult<void> replace_whole_file(const path& file, std::string_view bytes) {
   path temporary = file;
   temporary += ".tmp";
-  auto done = write_whole_file(temporary, bytes, true);
-  if (done) done = move_replace(temporary, file);
-  if (!done) (void)remove_file(temporary);
-  return done;
+  if (auto written = write_whole_file(temporary, bytes, true); !written) return written;
+  return move_replace(temporary, file);
 }
 
 }  // namespace klangbro::platform

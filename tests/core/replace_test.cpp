@@ -83,7 +83,7 @@ TEST_F(ReplaceTest, FirstReplacementTakesTheOriginalBacksUpAndWritesOnlyTheSlot)
                 std::to_string(before.size()) + R"(,"backup":")" + test::json_inner(game.resident_copy()) + R"(","by":"site"})");
   EXPECT_EQ(entry_to_json(entries[0]).dump(),
             R"({"time":")" + entries[0].time + R"(","kind":"patch","archive":"RESIDENT.rpf","index":1,"bytes":1200,)" +
-                R"("backup":")" + test::json_inner(report->backup) + R"(","by":"site"})");
+                R"("backup":")" + test::json_inner_text(report->backup) + R"(","by":"site"})");
 }
 
 TEST_F(ReplaceTest, LaterReplacementKeepsTheOriginalAndNamesTheContainer) {
@@ -100,7 +100,7 @@ TEST_F(ReplaceTest, LaterReplacementKeepsTheOriginalAndNamesTheContainer) {
   EXPECT_EQ(write_report_to_json(*report).dump(),
             R"({"archive":"RESIDENT.rpf","index":0,"file":"collision.awc","written":)" + std::to_string(exact.size()) +
                 R"(,"oldLength":)" + std::to_string(exact.size()) + R"(,"zeroed":0,"original":")" +
-                test::json_inner(game.resident_copy()) + R"(","originalTakenNow":false,"backup":")" + test::json_inner(report->backup) +
+                test::json_inner(game.resident_copy()) + R"(","originalTakenNow":false,"backup":")" + test::json_inner_text(report->backup) +
                 R"(","state":"changed"})");
 }
 

@@ -11,11 +11,11 @@
 
 namespace klangbro::test {
 
-inline std::string json_inner(std::string_view text) {
+inline std::string json_inner_text(std::string_view text) {
   const std::string quoted = nlohmann::json(std::string(text)).dump();
   return quoted.substr(1, quoted.size() - 2);
 }
 
-inline std::string json_inner(const std::filesystem::path& path) { return json_inner(platform::path_text(path)); }
+inline std::string json_inner(const std::filesystem::path& path) { return json_inner_text(platform::path_text(path)); }
 
 }  // namespace klangbro::test
