@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+#ifndef _WIN32
 void write_random_file(const fs::path& file, std::size_t megabytes) {
   std::mt19937_64 random(42);
   std::vector<std::uint64_t> block(1 << 17);  // 1 MiB
@@ -27,6 +28,7 @@ void write_random_file(const fs::path& file, std::size_t megabytes) {
     out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
   }
 }
+#endif
 
 template <class Run>
 double best_seconds(Run run) {
