@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The check accepts exactly the containers whose tables end where the bytes end.
   if (checked.has_value() != (header && header->declared_length == size)) std::abort();
-  if (!checked && checked.error().code != "NOT_AWC") std::abort();
+  if (!checked && checked.error().code != klangbro::ErrorCode::NotAwc) std::abort();
   return 0;
 }

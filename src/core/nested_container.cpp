@@ -15,7 +15,7 @@ namespace {
 constexpr std::array<std::byte, 4> MAGIC{std::byte{'A'}, std::byte{'D'}, std::byte{'A'}, std::byte{'T'}};
 
 CoreError nested_container_at(std::uint64_t position) {
-  return CoreError{"NOT_AWC",
+  return CoreError{ErrorCode::NotAwc,
                    "the replacement holds another AWC container at its byte " + std::to_string(position) +
                        ", where it would be listed as a container of its own",
                    std::nullopt, std::nullopt};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/game_fixture.h"
+#include "support/error_words.h"
 #include "core/replace.h"
 #include "core/scan.h"
 
