@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/scratch_folder.h"
 #include "support/registry_keys.h"
+#include "support/system_files.h"
 
 namespace klangbro {
 namespace {
@@ -24,7 +25,8 @@ void make_archive(const fs::path& game) {
 
 // The search with the system's own sources: the registry, Steam's folders and the default install folders.
 std::optional<fs::path> found_with_system_sources(const fs::path& data) {
-  AppState app("0.1.0", AppPaths{data / "data", data / "local"}, Settings{}, system_search_sources());
+  AppState app("0.1.0", AppPaths{data / "data", data / "local"}, Settings{}, system_search_sources(),
+               test::new_system_files());
   return find_game_folder(app);
 }
 
