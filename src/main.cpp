@@ -12,6 +12,7 @@
 #include "bridge/runtime.h"
 #include "bridge/server.h"
 #include "commands/dispatcher.h"
+#include "commands/program_state.h"
 #include "commands/shared_state.h"
 #include "core/app_state.h"
 #include "core/game_folder.h"
@@ -45,12 +46,6 @@ shell::PageAnswer to_page_answer(CommandOutcome outcome) {
   return shell::PageAnswer::refusal(std::move(outcome.text));
 }
 
-std::expected<std::filesystem::path, std::string> known_folder(platform::SysResult<std::filesystem::path> folder,
-                                                                std::string_view which) {
-  if (!folder) return std::unexpected("the " + std::string(which) + " folder is unknown: " + folder.error().message());
-  return *folder / APP_IDENTIFIER;
-}
-
 class Program {
  public:
   std::expected<void, std::string> run(const shell::ShellContext& context) {
@@ -62,18 +57,11 @@ class Program {
 
  private:
   std::expected<void, std::string> setup(shell::WindowShell& window) {
-    const auto data_dir = known_folder(platform::roaming_app_data_folder(), "roaming application-data");
-    if (!data_dir) return std::unexpected(data_dir.error());
-    const auto local_data_dir = known_folder(platform::local_app_data_folder(), "local application-data");
-    if (!local_data_dir) return std::unexpected(local_data_dir.error());
-
-    Settings settings = load_settings(*data_dir / "settings.json");
-    auto app = std::make_shared<AppState>(std::string(APP_VERSION), AppPaths{*data_dir, *local_data_dir},
-                                          std::move(settings), system_search_sources());
-    auto bridge = std::make_shared<BridgeState>(app);
-    shared_ = SharedState{app, bridge};
+    auto state = build_program_state();
+    if (!state) return std::unexpected(state.error());
+    shared_ = std::move(*state);
     dispatcher_.emplace(command_host(window));
-    start_bridge(runtime_, bridge, [](const std::string& description) {
+    start_bridge(runtime_, shared_->bridge, [](const std::string& description) {
       print_error("the local bridge stopped: " + description);
     });
     return {};

@@ -9,6 +9,7 @@
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/reports.h"
+#include "platform/files.h"
 
 namespace klangbro {
 
@@ -46,7 +47,7 @@ void journal_command(CommandCall& call) {
 void reveal_command(CommandCall& call) {
   const auto text = call.args.required_text("path");
   if (!text) return call.answer(CommandOutcome::refusal(text.error()));
-  const auto started = call.host->open_file_manager(folder_to_reveal(path_from_text(*text)));
+  const auto started = call.host->open_file_manager(folder_to_reveal(platform::path_from_text(*text)));
   if (!started) return call.answer(CommandOutcome::failure(errors::io(started.error())));
   call.answer(CommandOutcome::null_answer());
 }

@@ -17,7 +17,6 @@ namespace {
 using platform::path_text;
 
 constexpr std::string_view RECORDS_FILE = "originals.json";
-constexpr std::string_view RECORDS_TEMP_FILE = "originals.json.tmp";
 constexpr std::string_view TEMP_SUFFIX = ".tmp";
 
 // --- originals.json ---
@@ -47,13 +46,8 @@ std::string serialize_records(const OriginalRecords& records) {
 // the new text goes to a temporary file, reaches the disk, and then replaces the old file in one step.
 Result<void> write_records(const std::filesystem::path& backups_folder, const OriginalRecords& records) {
   if (auto made = platform::create_directories(backups_folder); !made) return fail(errors::io(made.error()));
-  const auto temp = backups_folder / RECORDS_TEMP_FILE;
-  if (auto written = platform::write_whole_file(temp, serialize_records(records), true); !written) {
+  if (auto written = platform::replace_whole_file(backups_folder / RECORDS_FILE, serialize_records(records)); !written)
     return fail(errors::io(written.error()));
-  }
-  if (auto moved = platform::move_replace(temp, backups_folder / RECORDS_FILE); !moved) {
-    return fail(errors::io(moved.error()));
-  }
   return {};
 }
 
@@ -198,9 +192,6 @@ std::filesystem::path original_copy_path(const std::filesystem::path& archive) {
   return copy;
 }
 
-std::filesystem::path path_from_text(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 OriginalRecords load_records(const std::filesystem::path& backups_folder) {
   auto text = platform::read_whole_file(backups_folder / RECORDS_FILE);
@@ -256,7 +247,7 @@ Result<std::filesystem::path> make_dated_backup(const std::filesystem::path& bac
 
 std::vector<std::string> list_dated_backups(const std::filesystem::path& backups_folder,
                                             std::string_view archive_file_name) {
-  auto entries = platform::list_directory(backups_folder / path_from_text(archive_file_name));
+  auto entries = platform::list_directory(backups_folder / platform::path_from_text(archive_file_name));
   if (!entries) return {};
   std::vector<std::filesystem::path> files;
   for (const auto& entry : *entries) {

@@ -19,7 +19,10 @@ bool is_game_folder(const std::filesystem::path& folder) {
 std::optional<std::filesystem::path> find_game_folder(AppState& app) {
   // The lock is held only to copy the choice (inside settings_copy); probing runs unlocked.
   const std::optional<std::string> chosen = app.settings_copy().game_folder;
-  if (chosen && is_game_folder(*chosen)) return std::filesystem::path(*chosen);
+  if (chosen) {
+    const std::filesystem::path folder = platform::path_from_text(*chosen);
+    if (is_game_folder(folder)) return folder;
+  }
   for (const auto& candidate : game_folder_candidates(app.search_sources))
     if (is_game_folder(candidate)) return candidate;
   return std::nullopt;

@@ -69,7 +69,7 @@ Result<std::optional<std::string>> container_file_name(Archive archive, const st
 Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file) {
   OriginalRecords records = load_records(app.backups.folder());
   const auto found = records.find(archive_key(file));
-  if (found != records.end() && platform::is_regular_file(path_from_text(found->second.path))) {
+  if (found != records.end() && platform::is_regular_file(platform::path_from_text(found->second.path))) {
     return Original{found->second, false};
   }
   auto taken = take_original(app.backups.folder(), file, std::move(records));
@@ -142,7 +142,7 @@ ArchiveState state_after_write(AppState& app, const std::filesystem::path& archi
   if (!platform::is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(app.backups.folder(), archive);
   if (!record) return ArchiveState::Untouched;
-  if (original_holds_written_bytes(path_from_text(record->path), slot, replacement) == false) {
+  if (original_holds_written_bytes(platform::path_from_text(record->path), slot, replacement) == false) {
     return ArchiveState::Changed;
   }
   return archive_state(app.backups, archive);

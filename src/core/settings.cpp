@@ -32,11 +32,8 @@ Result<void> write_settings_file(const std::filesystem::path& settings_file, con
     if (auto made = platform::create_directories(settings_file.parent_path()); !made)
       return fail(errors::io(made.error()));
   }
-  std::filesystem::path temporary = settings_file;
-  temporary += ".tmp";
-  if (auto written = platform::write_whole_file(temporary, serialize_settings(settings), true); !written)
+  if (auto written = platform::replace_whole_file(settings_file, serialize_settings(settings)); !written)
     return fail(errors::io(written.error()));
-  if (auto moved = platform::move_replace(temporary, settings_file); !moved) return fail(errors::io(moved.error()));
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/game_fixture.h"
 #include "core/time_format.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace klangbro {
@@ -228,9 +229,9 @@ TEST_F(ArchiveStateTest, DamagedRecordsMakeEveryArchiveUntouched) {
 TEST_F(ArchiveStateTest, TrustsTheCachedHashWhileSizeAndTimeStayUntilCleared) {
   ASSERT_TRUE(take_original(backups, archive, {}));
   EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
-  const auto time = fs::last_write_time(archive);
+  const auto time = platform::file_stamp(archive).value().modified_ns;
   write_file(archive, "the archive as it wax");  // same size
-  fs::last_write_time(archive, time);
+  ASSERT_TRUE(platform::set_modified_time(archive, static_cast<std::int64_t>(time)));
   EXPECT_EQ(archive_state(store, archive), ArchiveState::Original);
   store.clear_hash_cache();
   EXPECT_EQ(archive_state(store, archive), ArchiveState::Changed);

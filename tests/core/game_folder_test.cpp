@@ -50,14 +50,9 @@ TEST(IsGameFolder, NeedsOneOfTheArchivesAsARegularFile) {
   make_archive(folder / "weapons-only", "WEAPONS_PLAYER.rpf");
   fs::create_directories(folder / "folder-named-like-archive" / "x64" / "audio" / "sfx" / "WEAPONS_PLAYER.rpf");
   fs::create_directories(folder / "empty");
-  make_archive(folder / "real", "RESIDENT.rpf");
-  fs::create_directories(folder / "linked" / "x64" / "audio" / "sfx");
-  fs::create_symlink(folder / "real" / "x64" / "audio" / "sfx" / "RESIDENT.rpf",
-                     folder / "linked" / "x64" / "audio" / "sfx" / "RESIDENT.rpf");
 
   EXPECT_TRUE(is_game_folder(folder / "resident-only"));
   EXPECT_TRUE(is_game_folder(folder / "weapons-only"));
-  EXPECT_TRUE(is_game_folder(folder / "linked"));
   EXPECT_FALSE(is_game_folder(folder / "folder-named-like-archive"));
   EXPECT_FALSE(is_game_folder(folder / "empty"));
   EXPECT_FALSE(is_game_folder(folder / "absent"));

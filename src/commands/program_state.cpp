@@ -1,0 +1,33 @@
+#include "commands/program_state.h"
+
+#include <filesystem>
+
+#include "core/game_folder.h"
+#include "core/settings.h"
+#include "platform/system.h"
+
+namespace klangbro {
+namespace {
+
+std::expected<std::filesystem::path, std::string> known_folder(platform::SysResult<std::filesystem::path> folder,
+                                                                std::string_view which) {
+  if (!folder) return std::unexpected("the " + std::string(which) + " folder is unknown: " + folder.error().message());
+  return *folder / APP_IDENTIFIER;
+}
+
+}  // namespace
+
+std::expected<SharedState, std::string> build_program_state() {
+  const auto data_dir = known_folder(platform::roaming_app_data_folder(), "roaming application-data");
+  if (!data_dir) return std::unexpected(data_dir.error());
+  const auto local_data_dir = known_folder(platform::local_app_data_folder(), "local application-data");
+  if (!local_data_dir) return std::unexpected(local_data_dir.error());
+
+  Settings settings = load_settings(*data_dir / "settings.json");
+  auto app = std::make_shared<AppState>(std::string(APP_VERSION), AppPaths{*data_dir, *local_data_dir},
+                                        std::move(settings), system_search_sources());
+  auto bridge = std::make_shared<BridgeState>(app);
+  return SharedState{app, bridge};
+}
+
+}  // namespace klangbro

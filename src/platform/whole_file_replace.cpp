@@ -1,0 +1,15 @@
+// Replacing a whole file in one step, for the files the program rewrites (settings, records of originals).
+#include "platform/files.h"
+
+namespace klangbro::platform {
+
+SysResult<void> replace_whole_file(const path& file, std::string_view bytes) {
+  path temporary = file;
+  temporary += ".tmp";
+  auto done = write_whole_file(temporary, bytes, true);
+  if (done) done = move_replace(temporary, file);
+  if (!done) (void)remove_file(temporary);
+  return done;
+}
+
+}  // namespace klangbro::platform
