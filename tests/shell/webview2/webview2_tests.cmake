@@ -17,7 +17,7 @@ set_target_properties(stand_in_webview2_loader PROPERTIES OUTPUT_NAME WebView2Lo
 set(window_check_page_dir ${CMAKE_CURRENT_LIST_DIR}/../window_check/page)
 klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/windows_window_check_page.cpp window_check_page_files
   ${window_check_page_dir}/index.html ${window_check_page_dir}/check.js ${window_check_page_dir}/check.css)
-add_executable(windows_window_check WIN32 ${windows_check_dir}/window_check_windows.cpp
+add_executable(windows_window_check ${windows_check_dir}/window_check_windows.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/windows_window_check_page.cpp)
 target_link_libraries(windows_window_check PRIVATE klangbro_shell)
 set_target_properties(windows_window_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${windows_check_output})
