@@ -11,6 +11,8 @@ set(windows_check_output ${CMAKE_CURRENT_BINARY_DIR}/windows_window_check)
 add_library(stand_in_webview2_loader SHARED ${windows_check_dir}/stand_in_runtime.cpp)
 target_include_directories(stand_in_webview2_loader PRIVATE ${CMAKE_SOURCE_DIR}/src ${windows_check_dir})
 target_link_libraries(stand_in_webview2_loader PRIVATE ole32 uuid)
+# Self-contained like the real loader: nothing but system DLLs beside it.
+target_link_options(stand_in_webview2_loader PRIVATE -static)
 set_target_properties(stand_in_webview2_loader PROPERTIES OUTPUT_NAME WebView2Loader PREFIX ""
   RUNTIME_OUTPUT_DIRECTORY ${windows_check_output} LIBRARY_OUTPUT_DIRECTORY ${windows_check_output})
 
@@ -31,14 +33,16 @@ target_link_libraries(message_box_reader PRIVATE ole32)
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
+  set(in_own_prefix ${windows_check_dir}/in_own_prefix.sh)
   add_test(NAME shell.windows_window_check
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-            $<TARGET_FILE:windows_window_check>)
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-window-check
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_window_check>)
   set_tests_properties(shell.windows_window_check PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
 
   if(TARGET klangbro-companion)
     add_test(NAME shell.windows_start_without_webview2
-      COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${windows_check_dir}/start_without_webview2.sh
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-start-check
+              ${windows_check_dir}/start_without_webview2.sh
               ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:klangbro-companion>
               $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:message_box_reader>
               ${CMAKE_CURRENT_BINARY_DIR}/start_without_webview2)

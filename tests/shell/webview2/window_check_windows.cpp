@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <future>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,12 +45,22 @@ Function driver(const char* name) {
   return loader ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loader, name))) : nullptr;
 }
 
-// Runs work on the window thread and waits for its result.
+// Runs work on the window thread and waits for its result. (No std::future: with MinGW's static libstdc++
+// at -O0 it defines std::type_info::operator== a second time.)
 template <class Result>
 Result on_window_thread(std::function<Result()> work) {
-  std::promise<Result> done;
-  klangbro::shell::post_to_window_thread([&] { done.set_value(work()); });
-  return done.get_future().get();
+  std::mutex lock;
+  std::condition_variable finished;
+  std::optional<Result> result;
+  klangbro::shell::post_to_window_thread([&] {
+    Result value = work();
+    const std::scoped_lock guard(lock);
+    result.emplace(std::move(value));
+    finished.notify_one();
+  });
+  std::unique_lock guard(lock);
+  finished.wait(guard, [&] { return result.has_value(); });
+  return std::move(*result);
 }
 
 template <class Result>
@@ -177,8 +189,12 @@ void check_title_and_size() {
   const UINT dpi = GetDpiForWindow(window);
   RECT inner{};
   GetClientRect(window, &inner);
+  RECT outer{};
+  GetWindowRect(window, &outer);
   expect(inner.right == MulDiv(1040, dpi, 96) && inner.bottom == MulDiv(760, dpi, 96),
-         "the window opens at 1040 x 760: " + std::to_string(inner.right) + " x " + std::to_string(inner.bottom));
+         "the window opens at 1040 x 760: " + std::to_string(inner.right) + " x " + std::to_string(inner.bottom) +
+             " inside " + std::to_string(outer.left) + "," + std::to_string(outer.top) + " - " +
+             std::to_string(outer.right) + "," + std::to_string(outer.bottom));
   const RECT bounds = call<RECT>("stand_in_bounds");
   expect(bounds.right == inner.right && bounds.bottom == inner.bottom, "the web view fills the window");
   SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
