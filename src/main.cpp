@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
 
   std::optional<shell::ShellContext> context;
   const auto built = platform::run_on_thread_with_stack(CONTEXT_STACK_BYTES, [&context] {
-    context = shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons()};
+    context = shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons(),
+                                   APP_IDENTIFIER};
   });
   if (!built) {
     print_error("unable to create thread with 8MiB stack");
