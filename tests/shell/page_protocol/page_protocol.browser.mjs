@@ -4,27 +4,15 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { CHROMIUM, chromiumOrSkip } from '../../support/chromium.mjs';
 import readline from 'node:readline';
 
-const CHROMIUM = '/usr/bin/chromium';
-const SKIPPED = 77;
 const host = process.argv[2];
 if (!host) {
   console.error('usage: node page_protocol.browser.mjs <protocol_host>');
   process.exit(2);
 }
-if (!existsSync(CHROMIUM)) {
-  console.log(`SKIPPED: the protocol tests need Chromium at ${CHROMIUM} (Debian package chromium)`);
-  process.exit(SKIPPED);
-}
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch {
-  console.log('SKIPPED: playwright-core is not installed in the repository root (run npm ci there)');
-  process.exit(SKIPPED);
-}
+const chromium = await chromiumOrSkip('the protocol tests');
 
 const PAGE_URL = 'https://app.test/index.html';
 

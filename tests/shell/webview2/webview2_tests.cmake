@@ -49,3 +49,14 @@ if(XVFB_RUN)
     set_tests_properties(shell.windows_start_without_webview2 PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
   endif()
 endif()
+
+add_executable(window_state_probe ${windows_check_dir}/window_state_probe.cpp)
+if(XVFB_RUN AND TARGET klangbro-companion)
+  add_test(NAME shell.windows_second_start
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-second-start
+            ${windows_check_dir}/second_start_windows.sh
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:klangbro-companion>
+            $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:window_state_probe>
+            ${CMAKE_CURRENT_BINARY_DIR}/second_start)
+  set_tests_properties(shell.windows_second_start PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
+endif()

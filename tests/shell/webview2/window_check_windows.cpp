@@ -204,7 +204,19 @@ void check_title_and_size() {
              std::to_string(inner.bottom));
 }
 
-void run_checks() {
+// What a later start of the program asks for: a minimised window comes back and takes the foreground.
+void check_bring_to_front(klangbro::shell::WindowShell& shell) {
+  HWND window = main_window();
+  const bool raised = on_window_thread<bool>([&shell, window] {
+    ShowWindow(window, SW_MINIMIZE);
+    if (!IsIconic(window)) return false;
+    shell.bring_to_front("");
+    return !IsIconic(window) && IsWindowVisible(window) && GetForegroundWindow() == window;
+  });
+  expect(raised, "a minimised window is restored and brought to the front");
+}
+
+void run_checks(klangbro::shell::WindowShell& shell) {
   if (!wait_until([] {
         const auto ready = driver<BOOL (*)()>("stand_in_ready");
         return ready != nullptr && ready();
@@ -216,6 +228,7 @@ void run_checks() {
     check_navigation_and_policy();
     check_served_files();
     check_title_and_size();
+    check_bring_to_front(shell);
   }
   PostMessageW(main_window(), WM_CLOSE, 0, 0);
 }
@@ -243,8 +256,8 @@ int main() {
   }).detach();
   const klangbro::shell::ShellContext context{klangbro::shell::MAIN_WINDOW, klangbro::shell::window_check_page_files(),
                                               {}, "com.klangbro.companion"};
-  const auto ran = klangbro::shell::run_shell(context, {answer_check_command, [](klangbro::shell::WindowShell&) {
-                                                        std::thread(run_checks).detach();
+  const auto ran = klangbro::shell::run_shell(context, {answer_check_command, [](klangbro::shell::WindowShell& shell) {
+                                                        std::thread(run_checks, std::ref(shell)).detach();
                                                         return std::expected<void, std::string>{};
                                                       }});
   if (!ran) {
