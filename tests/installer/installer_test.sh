@@ -33,6 +33,7 @@ mkdir -p "$roaming_data" "$local_data/backups"
 printf '{"gameFolder": null}' >"$roaming_data/settings.json"
 printf '{"kind":"patch"}\n' >"$roaming_data/log.jsonl"
 printf 'backup' >"$local_data/backups/RESIDENT.rpf.20260101T000000Z"
+printf '{}' >"$local_data/backups/originals.json"
 
 cp "$setup" "$scratch/klangbro-companion-setup.exe"
 wine "$scratch/klangbro-companion-setup.exe" /S
@@ -65,5 +66,6 @@ check "the uninstaller removes the link scheme" \
 check "settings stay" "[ -f '$roaming_data/settings.json' ]"
 check "the journal stays" "[ -f '$roaming_data/log.jsonl' ]"
 check "backups stay" "[ -f '$local_data/backups/RESIDENT.rpf.20260101T000000Z' ]"
+check "the records of the original copies stay" "[ -f '$local_data/backups/originals.json' ]"
 
 [ "$failures" -eq 0 ]
