@@ -4,11 +4,9 @@
 #include "bridge/router.h"
 #include "platform/utf8.h"
 #include "fuzz_input.h"
-#include "platform/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace klangbro;
-  using platform::is_valid_utf8;
   const std::string_view text = fuzz::text_of(data, size);
   const auto newline = text.find('\n');
   const std::string_view method = newline == std::string_view::npos ? "GET" : text.substr(0, newline);
