@@ -1,5 +1,5 @@
-# The window shell (GTK 3 + WebKitGTK 4.1) and the files built into the executable.
-pkg_check_modules(SHELL_TOOLKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+# The window shell and the files built into the executable: GTK 3 + WebKitGTK 4.1 on Linux, Win32 + WebView2
+# on Windows. The page protocol, the page files and the texts in src/shell/ are the same on both.
 
 # Generates <output> holding the given files as bytes, returned by klangbro::shell::<function>().
 # The output is made again whenever one of the files changes.
@@ -29,9 +29,19 @@ klangbro_embed(${klangbro_generated}/icons.cpp built_in_icons ${klangbro_icon_so
 add_library(klangbro_resources STATIC ${klangbro_generated}/page_files.cpp ${klangbro_generated}/icons.cpp)
 target_include_directories(klangbro_resources PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
+if(WIN32)
+  set(klangbro_shell_backend windows)
+  set(klangbro_shell_system_libraries ole32 shlwapi shell32 uuid user32 gdi32)
+else()
+  pkg_check_modules(SHELL_TOOLKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+  set(klangbro_shell_backend gtk)
+  set(klangbro_shell_system_libraries PkgConfig::SHELL_TOOLKIT)
+endif()
+
 file(GLOB klangbro_shell_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
+  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/${klangbro_shell_backend}/*.cpp)
 add_library(klangbro_shell STATIC ${klangbro_shell_sources})
 target_include_directories(klangbro_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # The built-in files come along for the executable; programs that serve pages of their own ignore them.
-target_link_libraries(klangbro_shell PUBLIC klangbro_platform klangbro_resources PRIVATE PkgConfig::SHELL_TOOLKIT)
+target_link_libraries(klangbro_shell PUBLIC klangbro_platform klangbro_resources
+  PRIVATE nlohmann_json::nlohmann_json ${klangbro_shell_system_libraries})

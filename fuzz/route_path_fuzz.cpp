@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "bridge/router.h"
+#include "platform/utf8.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const RouteMatch match = match_route(method, target);
   if (match.kind == RouteMatch::Kind::Found && match.segments_valid) {
-    if (!is_valid_utf8(match.archive) || !is_valid_utf8(match.index)) std::abort();
+    if (!platform::is_valid_utf8(match.archive) || !platform::is_valid_utf8(match.index)) std::abort();
   }
   const std::string decoded = percent_decode(target);
   if (decoded.size() > target.size()) std::abort();
@@ -22,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (c < '0' || c > '9') std::abort();
     }
   }
-  (void)is_valid_utf8(target);
+  (void)platform::is_valid_utf8(target);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "bridge/runtime.h"
 #include "bridge/server.h"
 #include "commands/dispatcher.h"
+#include "commands/program_state.h"
 #include "commands/shared_state.h"
 #include "core/app_state.h"
 #include "core/game_folder.h"
@@ -52,20 +53,6 @@ shell::PageAnswer to_page_answer(CommandOutcome outcome) {
   return shell::PageAnswer::refusal(std::move(outcome.text));
 }
 
-std::expected<std::filesystem::path, std::string> known_folder(platform::SysResult<std::filesystem::path> folder,
-                                                                std::string_view which) {
-  if (!folder) return std::unexpected("the " + std::string(which) + " folder is unknown: " + folder.error().message());
-  return *folder / APP_IDENTIFIER;
-}
-
-std::expected<AppPaths, std::string> resolve_folders() {
-  const auto data_dir = known_folder(platform::roaming_app_data_folder(), "roaming application-data");
-  if (!data_dir) return std::unexpected(data_dir.error());
-  const auto local_data_dir = known_folder(platform::local_app_data_folder(), "local application-data");
-  if (!local_data_dir) return std::unexpected(local_data_dir.error());
-  return AppPaths{*data_dir, *local_data_dir};
-}
-
 class Program {
  public:
   Program(AppPaths folders, shell::ProgramLocks locks) : folders_(std::move(folders)), locks_(std::move(locks)) {}
@@ -88,14 +75,9 @@ class Program {
  private:
   std::expected<void, std::string> setup(shell::WindowShell& window) {
     window_ = &window;
-    auto files = std::make_shared<platform::SystemFileSystem>();
-    Settings settings = load_settings(*files, folders_.data_dir / "settings.json");
-    auto app = std::make_shared<AppState>(std::string(APP_VERSION), folders_, std::move(settings),
-                                          system_search_sources(), files);
-    auto bridge = std::make_shared<BridgeState>(app);
-    shared_ = SharedState{app, bridge};
+    shared_ = build_program_state(folders_);
     dispatcher_.emplace(command_host(window));
-    start_bridge(runtime_, bridge, [](const std::string& description) {
+    start_bridge(runtime_, shared_->bridge, [](const std::string& description) {
       print_error("the local bridge stopped: " + description);
     });
     return {};
@@ -136,7 +118,7 @@ int main(int argc, char** argv) {
     print_error(launch.error());
     return 2;
   }
-  const auto folders = resolve_folders();
+  const auto folders = resolve_program_folders();
   if (!folders) {
     print_error("the program could not start: " + folders.error());
     return 1;
@@ -150,7 +132,8 @@ int main(int argc, char** argv) {
 
   std::optional<shell::ShellContext> context;
   const auto built = platform::run_on_thread_with_stack(CONTEXT_STACK_BYTES, [&context] {
-    context = shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons()};
+    context = shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons(),
+                                   APP_IDENTIFIER};
   });
   if (!built) {
     print_error("unable to create thread with 8MiB stack");

@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include <openssl/crypto.h>
-
 #include "bridge/pairing.h"
 #include "core/settings.h"
 
@@ -17,9 +15,14 @@ bool is_visible_ascii_or_tab(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Digests are compared without an early exit, so the time taken says nothing about how much matched.
+// Digests are compared without an early exit, so the time taken says nothing about how much matched. The
+// differences are gathered through a volatile value, which the compiler may not turn into an early return.
 bool same_digest(std::string_view stored, std::string_view presented) {
-  return stored.size() == presented.size() && CRYPTO_memcmp(stored.data(), presented.data(), stored.size()) == 0;
+  if (stored.size() != presented.size()) return false;
+  volatile unsigned char difference = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    difference = difference | static_cast<unsigned char>(stored[i] ^ presented[i]);
+  return difference == 0;
 }
 
 }  // namespace

@@ -1,21 +1,14 @@
 #include "bridge/pair_body.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <nlohmann/json.hpp>
 
 #include "bridge/refusals.h"
+#include "platform/ascii_case.h"
 
 namespace klangbro {
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  std::ranges::transform(lowered, lowered.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lowered;
-}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -36,7 +29,7 @@ std::string_view without_exception_tag(std::string_view what) {
 
 bool names_json(std::optional<std::string_view> content_type) {
   if (!content_type) return false;
-  const std::string media = lower_ascii(trim_blanks(content_type->substr(0, content_type->find(';'))));
+  const std::string media = platform::fold_ascii_case(trim_blanks(content_type->substr(0, content_type->find(';'))));
   const auto slash = media.find('/');
   if (slash == std::string::npos || media.substr(0, slash) != "application") return false;
   const std::string_view subtype = std::string_view(media).substr(slash + 1);

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "platform/utf8.h"
 #include "core/settings.h"
+#include "platform/hex.h"
 #include "platform/system.h"
+#include "platform/utf8.h"
 
 namespace klangbro {
 namespace {
@@ -33,15 +34,7 @@ Result<std::string> draw_code() {
 Result<std::string> draw_token() {
   std::array<std::byte, TOKEN_BYTES> random{};
   if (auto filled = platform::random_bytes(random); !filled) return fail(errors::io(filled.error()));
-  constexpr std::string_view HEX = "0123456789abcdef";
-  std::string token;
-  token.reserve(2 * TOKEN_BYTES);
-  for (std::byte byte : random) {
-    const auto value = std::to_integer<unsigned>(byte);
-    token.push_back(HEX[value >> 4]);
-    token.push_back(HEX[value & 0x0F]);
-  }
-  return token;
+  return platform::hex_lower(random);
 }
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace klangbro {
 namespace {
 
@@ -51,7 +53,7 @@ bool path_matches(std::string_view pattern, const std::vector<std::string_view>&
     if (segments[i].empty()) return false;
     (parts[i] == "{archive}" ? archive : index) = percent_decode(segments[i]);
   }
-  match.segments_valid = is_valid_utf8(archive) && is_valid_utf8(index);
+  match.segments_valid = platform::is_valid_utf8(archive) && platform::is_valid_utf8(index);
   match.archive = std::move(archive);
   match.index = std::move(index);
   return true;
@@ -62,29 +64,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Length of the UTF-8 sequence a lead byte starts, or 0 when it cannot start one.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool is_valid_sequence(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return false;
-  }
-  if (bytes.size() < 3) return true;
-  const auto second = static_cast<unsigned char>(bytes[1]);
-  if (lead == 0xE0) return second >= 0xA0;   // overlong
-  if (lead == 0xED) return second < 0xA0;    // surrogates
-  if (lead == 0xF0) return second >= 0x90;   // overlong
-  if (lead == 0xF4) return second < 0x90;    // beyond U+10FFFF
-  return true;
 }
 
 }  // namespace
@@ -102,15 +81,6 @@ std::string percent_decode(std::string_view segment) {
     }
   }
   return decoded;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = sequence_length(static_cast<unsigned char>(text[0]));
-    if (length == 0 || length > text.size() || !is_valid_sequence(text.substr(0, length))) return false;
-    text.remove_prefix(length);
-  }
-  return true;
 }
 
 std::optional<std::uint64_t> parse_index(std::string_view segment) {

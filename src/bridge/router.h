@@ -25,7 +25,6 @@ RouteMatch match_route(std::string_view method, std::string_view target);
 
 // %XX escapes turned into bytes; a "%" without two hexadecimal digits stays as it is.
 std::string percent_decode(std::string_view segment);
-bool is_valid_utf8(std::string_view text);
 
 // Decimal digits only, at most 2^64 - 1.
 std::optional<std::uint64_t> parse_index(std::string_view segment);

@@ -12,12 +12,26 @@ namespace {
 
 using tcp = asio::ip::tcp;
 
+#ifdef _WIN32
+// On Windows SO_REUSEADDR lets another program bind the same port beside ours and take our connections;
+// exclusive use keeps a bound port the bridge's alone, and a port in TIME_WAIT can be bound without it.
+using exclusive_address_use = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+void set_address_use(tcp::acceptor& acceptor, beast::error_code& ec) {
+  acceptor.set_option(exclusive_address_use(true), ec);
+}
+#else
+// Lets the bridge bind its remembered port again at once while connections of a former run wait out TIME_WAIT.
+void set_address_use(tcp::acceptor& acceptor, beast::error_code& ec) {
+  acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+}
+#endif
+
 beast::error_code listen_on(tcp::acceptor& acceptor, std::uint16_t port) {
   beast::error_code ec;
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   if (acceptor.is_open()) acceptor.close(ec);
   acceptor.open(endpoint.protocol(), ec);
-  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) set_address_use(acceptor, ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   return ec;

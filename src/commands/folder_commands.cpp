@@ -11,9 +11,9 @@ namespace klangbro {
 
 namespace {
 
-// The picker opens in the folder only when its path is plain Unicode text.
+// The picker opens in the folder only when its path is plain Unicode text (it survives the trip through text).
 std::optional<std::filesystem::path> picker_start(const std::optional<std::filesystem::path>& found) {
-  if (!found || platform::path_text(*found) != found->string()) return std::nullopt;
+  if (!found || platform::path_from_text(platform::path_text(*found)) != *found) return std::nullopt;
   return found;
 }
 

@@ -11,6 +11,7 @@
 #include "core/journal.h"
 #include "core/reports.h"
 #include "core/restore.h"
+#include "platform/files.h"
 
 namespace klangbro {
 
@@ -70,7 +71,7 @@ DecodedCall restore_command(const CommandCall& call) {
 DecodedCall reveal_command(const CommandCall& call) {
   const auto text = call.args.required_text("path");
   if (!text) return std::unexpected(text.error());
-  return [host = call.host, target = path_from_text(*text)] {
+  return [host = call.host, target = platform::path_from_text(*text)] {
     const std::filesystem::path folder = folder_to_reveal(target);
     const auto started = host->open_file_manager(folder);
     if (!started) return CommandOutcome::failure(errors::io_at("starting the file manager on", folder, started.error()));

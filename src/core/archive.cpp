@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/utf8.h"
 
 namespace klangbro {
@@ -15,9 +16,7 @@ std::string_view archive_json_name(Archive archive) {
 }
 
 std::optional<Archive> parse_archive(std::string_view text) {
-  std::string name(platform::trim_unicode_space(text));
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string name = platform::fold_ascii_case(platform::trim_unicode_space(text));
   constexpr std::string_view SUFFIX = ".rpf";
   if (name.ends_with(SUFFIX)) name.resize(name.size() - SUFFIX.size());
   if (name == "weapons_player") return Archive::WeaponsPlayer;

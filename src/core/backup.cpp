@@ -170,10 +170,6 @@ std::filesystem::path original_copy_path(const std::filesystem::path& archive) {
   return copy;
 }
 
-std::filesystem::path path_from_text(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 OriginalRecords load_records(platform::FileSystem& files, const std::filesystem::path& backups_folder) {
   auto text = files.read_whole_file(backups_folder / RECORDS_FILE);
   if (!text) return {};

@@ -36,8 +36,6 @@ std::string_view archive_state_word(ArchiveState state);
 // Path text with "/" as "\" and lower-cased: the key of an archive's record.
 std::string archive_key(const std::filesystem::path& archive);
 std::filesystem::path original_copy_path(const std::filesystem::path& archive);
-// The path that a stored path text (UTF-8) names.
-std::filesystem::path path_from_text(std::string_view text);
 
 OriginalRecords load_records(platform::FileSystem& files, const std::filesystem::path& backups_folder);
 std::optional<OriginalRecord> find_record(platform::FileSystem& files, const std::filesystem::path& backups_folder,

@@ -7,6 +7,7 @@
 #include "core/backup.h"
 #include "core/new_copy.h"
 #include "core/time_format.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace klangbro {
@@ -142,7 +143,7 @@ Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
 
 std::vector<std::string> list_dated_backups(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                             std::string_view archive_file_name) {
-  auto found = backups_by_name(files, backups_folder / path_from_text(archive_file_name), archive_file_name);
+  auto found = backups_by_name(files, backups_folder / platform::path_from_text(archive_file_name), archive_file_name);
   if (!found) return {};
   std::vector<std::string> texts;
   texts.reserve(found->size());

@@ -2,6 +2,7 @@
 #include "core/game_folder.h"
 
 #include "core/app_state.h"
+#include "platform/files.h"
 
 namespace klangbro {
 
@@ -18,7 +19,10 @@ bool is_game_folder(platform::FileSystem& files, const std::filesystem::path& fo
 std::optional<std::filesystem::path> find_game_folder(AppState& app) {
   // The lock is held only to copy the choice (inside settings_copy); probing runs unlocked.
   const std::optional<std::string> chosen = app.settings_copy().game_folder;
-  if (chosen && is_game_folder(app.files(), *chosen)) return std::filesystem::path(*chosen);
+  if (chosen) {
+    const std::filesystem::path folder = platform::path_from_text(*chosen);
+    if (is_game_folder(app.files(), folder)) return folder;
+  }
   for (const auto& candidate : game_folder_candidates(app.files(), app.search_sources))
     if (is_game_folder(app.files(), candidate)) return candidate;
   return std::nullopt;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/game_folder.h"
+#include "platform/ascii_case.h"
 #include "platform/utf8.h"
 
 namespace klangbro {
@@ -33,7 +34,7 @@ void add_rockstar_entries(const GameSearchSources& sources, std::vector<path>& c
       const auto text = registry_text(sources, RegistryHive::LocalMachine, key, value);
       if (!text) continue;
       const auto trimmed = platform::trim_unicode_space(*text);
-      if (!trimmed.empty()) candidates.emplace_back(std::string(trimmed));
+      if (!trimmed.empty()) candidates.push_back(platform::path_from_text(trimmed));
     }
   }
 }
@@ -42,10 +43,10 @@ std::vector<path> steam_roots(const GameSearchSources& sources) {
   std::vector<path> roots;
   if (auto install = registry_text(sources, RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam",
                                    "InstallPath"))
-    roots.emplace_back(*install);
+    roots.push_back(platform::path_from_text(*install));
   if (auto steam = registry_text(sources, RegistryHive::CurrentUser, "SOFTWARE\\Valve\\Steam", "SteamPath")) {
     std::ranges::replace(*steam, '/', '\\');
-    roots.emplace_back(*steam);
+    roots.push_back(platform::path_from_text(*steam));
   }
   if (sources.extra_steam_roots) std::ranges::copy(sources.extra_steam_roots(), std::back_inserter(roots));
   return roots;
@@ -61,9 +62,9 @@ void add_steam_libraries(platform::FileSystem& files, const GameSearchSources& s
                          std::vector<path>& candidates) {
   for (const auto& root : steam_roots(sources)) {
     std::vector<path> libraries{root};
-    for (auto& listed : listed_libraries(files, root)) libraries.emplace_back(std::move(listed));
+    for (const auto& listed : listed_libraries(files, root)) libraries.push_back(platform::path_from_text(listed));
     for (const auto& library : libraries)
-      for (auto game : STEAM_GAME_FOLDERS) candidates.push_back(library / "steamapps" / "common" / std::string(game));
+      for (auto game : STEAM_GAME_FOLDERS) candidates.push_back(library / "steamapps" / "common" / platform::path_from_text(game));
   }
 }
 
@@ -71,8 +72,7 @@ void add_steam_libraries(platform::FileSystem& files, const GameSearchSources& s
 path::string_type comparison_key(const path& candidate) {
   path::string_type key = candidate.native();
   while (!key.empty() && (key.back() == '/' || key.back() == '\\')) key.pop_back();
-  for (auto& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<path::value_type>(c - 'A' + 'a');
+  for (auto& c : key) c = platform::fold_ascii_case(c);
   return key;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/names.h"
+#include "platform/ascii_case.h"
 
 namespace klangbro {
 
@@ -52,14 +53,10 @@ constexpr std::array<KnownContainer, 38> NAMES_TABLE{{
     {"low_latency.awc", "Snabba ljud", "Quick sounds", Resident},
 }};
 
-unsigned char lower_ascii(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
-
 // Byte order with only A to Z folded; a prefix sorts before the longer name.
 bool file_name_less(std::string_view left, std::string_view right) {
   return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-    return lower_ascii(static_cast<unsigned char>(a)) < lower_ascii(static_cast<unsigned char>(b));
+    return platform::fold_ascii_case(static_cast<unsigned char>(a)) < platform::fold_ascii_case(static_cast<unsigned char>(b));
   });
 }
 

@@ -50,7 +50,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
   OriginalRecords records = load_records(files, app.backups.folder());
   const auto found = records.find(archive_key(file));
   std::optional<std::filesystem::path> retired;
-  if (found != records.end() && files.is_regular_file(path_from_text(found->second.path))) {
+  if (found != records.end() && files.is_regular_file(platform::path_from_text(found->second.path))) {
     auto stamp = files.file_stamp(file);
     if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
     if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, std::nullopt};
@@ -111,7 +111,7 @@ ArchiveState state_after_write(AppState& app, const std::filesystem::path& archi
   if (!app.files().is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(app.files(), app.backups.folder(), archive);
   if (!record) return ArchiveState::Untouched;
-  if (original_holds_written_bytes(app.files(), path_from_text(record->path), slot, replacement) == false) {
+  if (original_holds_written_bytes(app.files(), platform::path_from_text(record->path), slot, replacement) == false) {
     remember_state(app.files(), app.backups, archive, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }

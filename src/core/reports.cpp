@@ -122,7 +122,7 @@ StatusReport build_status(AppState& app) {
   if (game_folder) {
     report.game_folder = path_text(*game_folder);
     report.game_found = true;
-    report.game_folder_chosen = settings.game_folder && path_from_text(*settings.game_folder) == *game_folder;
+    report.game_folder_chosen = settings.game_folder && platform::path_from_text(*settings.game_folder) == *game_folder;
   }
   for (Archive archive : ALL_ARCHIVES) report.archives.push_back(archive_status(app, game_folder, archive));
   return report;

@@ -13,7 +13,7 @@ namespace {
 
 // The original copy as recorded: present, and still hashing as it did when it was taken.
 Result<std::filesystem::path> verified_original(platform::FileSystem& files, const OriginalRecord& record) {
-  const std::filesystem::path copy = path_from_text(record.path);
+  const std::filesystem::path copy = platform::path_from_text(record.path);
   if (!files.is_regular_file(copy)) return fail(errors::original_missing(record.path));
   auto actual = files.sha256_file_hex(copy);
   if (!actual) return fail(errors::io_at("hashing the original copy", copy, actual.error()));

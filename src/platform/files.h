@@ -1,5 +1,5 @@
 #pragma once
-// File-system operations the core needs. Implemented once per platform (posix/, later windows/).
+// File-system operations the core needs. Implemented once per platform (posix/ and windows/).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +13,10 @@
 namespace klangbro::platform {
 
 using std::filesystem::path;
+
+// The system's own handle of an open file, held opaquely; -1 is never a valid one.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle NO_NATIVE_HANDLE = -1;
 
 // An open file; closed when destroyed. Never created or truncated by open_read/open_read_write.
 class File {
@@ -34,12 +38,12 @@ class File {
   SysResult<std::uint64_t> size() const;
   // Asks the system to put the file's data on the disk.
   SysResult<void> sync() const;
-  // Tells the kernel the file will be read front to back (a hint; failures are ignored).
+  // Tells the system the file will be read front to back (a hint; failures are ignored).
   void advise_sequential() const;
 
  private:
-  explicit File(int handle) : handle_(handle) {}
-  int handle_ = -1;
+  explicit File(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_ = NO_NATIVE_HANDLE;
 };
 
 struct FileStamp {
@@ -52,8 +56,8 @@ struct DirEntry {
   bool regular = false;
 };
 
-// Copies the whole file, replacing the destination; uses the kernel's in-place copy where possible.
-// Refuses (EINVAL) a destination that is the source itself, which truncating would erase.
+// Copies the whole file, replacing the destination, with the system's own copy where it has one.
+// Refuses (invalid argument) a destination that is the source itself, which the copy would erase.
 SysResult<void> copy_file_replace(const path& from, const path& to);
 // Copies the whole file to a destination that must not exist yet, then flushes it to disk.
 // When the copy fails, the partly written destination is removed again.
@@ -61,6 +65,10 @@ SysResult<void> copy_file_new_flushed(const path& from, const path& to);
 SysResult<std::string> read_whole_file(const path& file);
 // Creates or truncates the file and writes bytes; with flush, the data is on disk before it returns.
 SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool flush);
+// Replaces the file in one step: the bytes go to the file's name with ".tmp" added, are flushed, and that file is
+// moved over the old one. A failure leaves the old file as it was; a complete temporary file stays, with the
+// newer text, when only the move failed.
+SysResult<void> replace_whole_file(const path& file, std::string_view bytes);
 // Appends bytes with one write-everything call, creating the file when missing; never truncates.
 SysResult<void> append_to_file(const path& file, std::string_view bytes);
 SysResult<void> create_directories(const path& folder);
@@ -76,8 +84,14 @@ SysResult<void> move_replace(const path& from, const path& to);
 // name at the same moment); the new name is flushed to disk.
 SysResult<void> move_no_replace(const path& from, const path& to);
 SysResult<FileStamp> file_stamp(const path& file);
+// Sets the file's modification time, in nanoseconds since 1970-01-01 UTC (negative for earlier times); the
+// system keeps it to its own precision (100 ns on Windows).
+SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns);
 
-// The path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
+// The path as UTF-8 text; what the system's path holds that is not valid Unicode becomes U+FFFD.
 std::string path_text(const path& p);
+// The path that UTF-8 text names: the one way to build a path from text read from settings, the registry,
+// files or requests (the narrow path constructor reads the system's code page on Windows, not UTF-8).
+path path_from_text(std::string_view utf8);
 
 }  // namespace klangbro::platform

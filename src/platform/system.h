@@ -25,11 +25,13 @@ std::string sha256_hex(std::string_view bytes);
 // SHA-256 of a file read in chunks of 1,048,576 bytes.
 SysResult<std::string> sha256_file_hex(const path& file);
 
-// The user's roaming and local application-data folders (XDG config and data homes on Linux).
+// The user's roaming and local application-data folders (AppData\Roaming and AppData\Local on Windows, the XDG
+// configuration and data homes on Linux).
 SysResult<path> roaming_app_data_folder();
 SysResult<path> local_app_data_folder();
 
-// Starts the system file manager on the path, without a shell and without waiting.
+// Starts the system's file manager (Explorer, xdg-open) with the absolute path as its one argument, without a
+// shell and without waiting, and without handing it any of this program's open files or sockets.
 SysResult<void> open_file_manager(const path& target);
 // Opens an https address in the user's browser, without a shell and without waiting; other schemes are refused.
 SysResult<void> open_in_browser(std::string_view https_address);

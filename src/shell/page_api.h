@@ -29,12 +29,22 @@ using AnswerPage = std::function<void(PageAnswer)>;
 // window thread.
 using CommandHandler = std::function<bool(std::string_view name, std::string_view args_json, AnswerPage answer)>;
 
-// The name of the one message handler the page's script talks to.
+// How the injected script reaches the program in each web view.
+enum class PageTransport {
+  WebKit,    // window.webkit.messageHandlers.companion, whose postMessage answers with the reply
+  WebView2,  // window.chrome.webview: postMessage out, 'message' events back
+};
+
+// The name of the WebKit message handler the page's script talks to.
 inline constexpr std::string_view PAGE_MESSAGE_HANDLER = "companion";
 
-// Injected before any page script: defines window.companion over the message handler. It keeps its own
-// reference to the handler, so that nothing the page does later changes what invoke talks to.
-std::string_view page_api_script();
+// The message name setTitle sends; no command has a dot in its name.
+inline constexpr std::string_view SET_TITLE_MESSAGE = "companion.setTitle";
+
+// Injected before any page script: defines window.companion over the transport. Each call is sent as
+// {id, name, args} and settled by the reply {id, ok, value | error} with the same id. The script keeps its
+// own references to the transport, so that nothing the page does later changes what invoke talks to.
+std::string page_api_script(PageTransport transport);
 
 // The shell's own refusal of a command name that nothing answers.
 std::string unknown_command_text(std::string_view name);

@@ -22,6 +22,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> CONTENT_T
 
 }  // namespace
 
+std::array<HeaderLine, 2> page_file_headers(const PageSource& source) {
+  return {{{"Content-Security-Policy", source.content_security_policy}, {"Cache-Control", "no-store"}}};
+}
+
 std::string_view content_type_for(std::string_view file_name) {
   for (const auto& [extension, type] : CONTENT_TYPES) {
     if (file_name.ends_with(extension)) return type;

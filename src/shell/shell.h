@@ -38,6 +38,7 @@ struct ShellContext {
   WindowConfig window;
   std::span<const EmbeddedFile> page_files;
   std::span<const EmbeddedFile> icons;  // PNG images for the window icon
+  std::string_view identifier;          // names the web view's own data folder where it keeps one
 };
 
 struct ShellHooks {

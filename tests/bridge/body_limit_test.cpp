@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "bridge/bridge_fixture.h"
 #include "bridge/server.h"
+#include "support/process_memory.h"
 
 namespace klangbro {
 namespace {
@@ -85,15 +85,6 @@ TEST(BodyLimit, AcceptsABodyOfExactlyTheLimit) {
   EXPECT_EQ(nlohmann::json::parse(reply.body)["code"], "NOT_AWC");
 }
 
-// A figure of this process from /proc/self/status, in KiB: VmSize (address space) or VmHWM (peak memory).
-std::uint64_t process_kib(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 1));
-  }
-  return 0;
-}
-
 TEST(BodyLimit, RefusesAPairBodyOverOneKibibyteFromItsHead) {
   BridgeFixture fixture;
   auto pair = request("POST", "/pair").header("Content-Type", "application/json");
@@ -111,7 +102,7 @@ TEST(BodyLimit, RefusesAPairBodyOverOneKibibyteFromItsHead) {
 
 TEST(BodyLimit, HoldsNoMemoryForLargeAnnouncedPairBodies) {
   BridgeFixture fixture;
-  const std::uint64_t before = process_kib("VmSize");
+  const std::uint64_t before = test::memory_taken_kib();
   // Fifty heads that each announce 64 MiB and send a little, all kept open at once.
   std::vector<std::unique_ptr<HttpConnection>> open;
   auto pair = request("POST", "/pair").header("Content-Type", "application/json");
@@ -122,12 +113,12 @@ TEST(BodyLimit, HoldsNoMemoryForLargeAnnouncedPairBodies) {
     open.back()->write_raw(test::raw_head(pair) + "[[[[[[[[");
   }
   for (auto& connection : open) EXPECT_EQ(connection->read_response().status, 413u);
-  EXPECT_LT(process_kib("VmSize") - before, 512u * 1024) << "KiB of address space taken";
+  EXPECT_LT(test::memory_taken_kib() - before, 512u * 1024) << "KiB of memory taken";
 }
 
 TEST(BodyLimit, StopsAChunkedPairBodyAtOneKibibyteWithoutGrowingTheProcess) {
   BridgeFixture fixture;
-  const std::uint64_t peak_before = process_kib("VmHWM");
+  const std::uint64_t peak_before = test::peak_resident_kib();
   for (int i = 0; i < 2; ++i) {
     auto pair = request("POST", "/pair").header("Content-Type", "application/json");
     pair.header("Transfer-Encoding", "chunked");
@@ -139,7 +130,7 @@ TEST(BodyLimit, StopsAChunkedPairBodyAtOneKibibyteWithoutGrowingTheProcess) {
     EXPECT_EQ(reply.status, 413u);
     EXPECT_EQ(reply.body, TOO_LARGE);
   }
-  EXPECT_LT(process_kib("VmHWM") - peak_before, 24u * 1024) << "KiB of peak memory added";
+  EXPECT_LT(test::peak_resident_kib() - peak_before, 24u * 1024) << "KiB of peak memory added";
   EXPECT_EQ(fixture.send(test::get("/status")).status, 200u);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 namespace klangbro::test {
@@ -18,8 +19,10 @@ struct HttpRequest {
   std::string body;
   bool add_content_length = true;  // Content-Length of body, for requests that carry one
 
-  HttpRequest& header(std::string name, std::string value) {
-    headers.emplace_back(std::move(name), std::move(value));
+  // Views, not strings by value: GCC 12 misreads long literals copied into by-value strings here as
+  // out-of-bounds writes (-Warray-bounds) once the callers are inlined.
+  HttpRequest& header(std::string_view name, std::string_view value) {
+    headers.emplace_back(std::string(name), std::string(value));
     return *this;
   }
 };

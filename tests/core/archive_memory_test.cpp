@@ -29,9 +29,11 @@ using test::write_file;
 
 // Puts other bytes into the archive from outside, keeping its size and, unless asked, its modification time.
 void rewrite_from_outside(const fs::path& file, std::string_view bytes, std::chrono::seconds time_shift = {}) {
-  const auto time = fs::last_write_time(file);
+  // Through the platform layer: MinGW's std::filesystem keeps file times to the second only.
+  const auto time = static_cast<std::int64_t>(platform::file_stamp(file).value().modified_ns);
   write_file(file, bytes);
-  fs::last_write_time(file, time + time_shift);
+  const auto shift = std::chrono::duration_cast<std::chrono::nanoseconds>(time_shift).count();
+  ASSERT_TRUE(platform::set_modified_time(file, time + shift));
 }
 
 ArchiveState resident_state(AppState& app) { return build_status(app).archives[1].state; }

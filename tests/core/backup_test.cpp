@@ -6,9 +6,11 @@
 
 #include "core/game_fixture.h"
 #include "core/time_format.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "support/faulty_files.h"
 #include "support/system_files.h"
+#include "support/json_text.h"
 
 namespace klangbro {
 namespace {
@@ -28,7 +30,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 TEST(ArchiveKey, LowerCasesThePathTextAndUsesBackslashes) {
   EXPECT_EQ(archive_key("/Games/GTAV/x64/audio/sfx/RESIDENT.rpf"), "\\games\\gtav\\x64\\audio\\sfx\\resident.rpf");
-  EXPECT_EQ(archive_key("/Spel/\xC3\x96VRIGT/\xCE\xA3/A.rpf"), "\\spel\\\xC3\xB6vrigt\\\xCF\x83\\a.rpf");  // Ö, Σ
+  EXPECT_EQ(archive_key(platform::path_from_text("/Spel/\xC3\x96VRIGT/\xCE\xA3/A.rpf")), "\\spel\\\xC3\xB6vrigt\\\xCF\x83\\a.rpf");  // Ö, Σ
 }
 
 TEST(OriginalCopyPath, AddsTheSuffixToTheWholeFileName) {
@@ -64,15 +66,16 @@ TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
 
 TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
   OriginalRecords others;
-  others["\\z\\weapons_player.rpf"] = OriginalRecord{"/z/W.rpf.klangbro-original", "ab", "2025-03-01T09:05:07Z", 5};
+  // A key that sorts after the archive's own on both systems ("\\tmp\\..." and "c:\\users\\...").
+  others["~z\\weapons_player.rpf"] = OriginalRecord{"/z/W.rpf.klangbro-original", "ab", "2025-03-01T09:05:07Z", 5};
   auto taken = take_original(test::system_files(), backups, archive, others);
   ASSERT_TRUE(taken);
   const std::string key = nlohmann::json(archive_key(archive)).dump();  // backslashes escaped
   const auto& r = taken->record;
   EXPECT_EQ(read_file(backups / "originals.json"),
-            "{\n  " + key + ": {\n    \"path\": \"" + r.path + "\",\n    \"sha256\": \"" + r.sha256 +
+            "{\n  " + key + ": {\n    \"path\": \"" + test::json_inner_text(r.path) + "\",\n    \"sha256\": \"" + r.sha256 +
                 "\",\n    \"takenAt\": \"" + r.taken_at + "\",\n    \"length\": 21\n  },\n"
-                "  \"\\\\z\\\\weapons_player.rpf\": {\n    \"path\": \"/z/W.rpf.klangbro-original\",\n"
+                "  \"~z\\\\weapons_player.rpf\": {\n    \"path\": \"/z/W.rpf.klangbro-original\",\n"
                 "    \"sha256\": \"ab\",\n    \"takenAt\": \"2025-03-01T09:05:07Z\",\n    \"length\": 5\n  }\n}");
   EXPECT_EQ(load_records(test::system_files(), backups).size(), 2u);
 }
@@ -294,9 +297,9 @@ TEST_F(ArchiveStateTest, DamagedRecordsMakeEveryArchiveUntouched) {
 TEST_F(ArchiveStateTest, TrustsTheCachedHashWhileSizeAndTimeStayUntilCleared) {
   ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
   EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
-  const auto time = fs::last_write_time(archive);
+  const auto time = platform::file_stamp(archive).value().modified_ns;
   write_file(archive, "the archive as it wax");  // same size
-  fs::last_write_time(archive, time);
+  ASSERT_TRUE(platform::set_modified_time(archive, static_cast<std::int64_t>(time)));
   EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
   store.clear_hash_cache();
   EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Changed);

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(CoreError, TextThatIsNotUtf8CannotBreakTheJson) {
   const CoreError error = errors::bad_archive("x\xFF");
   EXPECT_EQ(error.message, "x\xEF\xBF\xBD is not WEAPONS_PLAYER or RESIDENT");
   EXPECT_NO_THROW((void)error.to_json().dump());
-  EXPECT_EQ(errors::not_game_folder("/g\xFE").message,
+  EXPECT_EQ(errors::not_game_folder(platform::path_from_text("/g\xFE")).message,
             "/g\xEF\xBF\xBD holds no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf");
 }
 

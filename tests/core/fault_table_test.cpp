@@ -14,6 +14,7 @@
 #include "core/game_fixture.h"
 #include "core/replace.h"
 #include "core/restore.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "support/faulty_files.h"
 #include "support/system_files.h"
@@ -100,7 +101,7 @@ class Scene {
     const auto records = load_records(test::system_files(), game_.backups());
     EXPECT_FALSE(records.empty()) << where << ": originals.json does not read";
     for (const auto& [key, record] : records) {
-      EXPECT_EQ(platform::sha256_hex(read_file(path_from_text(record.path))), record.sha256) << where;
+      EXPECT_EQ(platform::sha256_hex(read_file(platform::path_from_text(record.path))), record.sha256) << where;
       EXPECT_EQ(record.length, original_.size()) << where;
     }
   }

@@ -8,6 +8,7 @@
 #include "core/replace.h"
 #include "core/reports.h"
 #include "core/restore.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "support/system_files.h"
 
@@ -33,7 +34,7 @@ class GameUpdateTest : public ::testing::Test {
   std::vector<std::string> backup_contents() const {
     std::vector<std::string> contents;
     for (const auto& backup : list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf")) {
-      contents.push_back(read_file(path_from_text(backup)));
+      contents.push_back(read_file(platform::path_from_text(backup)));
     }
     return contents;
   }

@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "core/game_fixture.h"
+#include "support/error_words.h"
+#include "support/system_files.h"
 #include "core/replace.h"
 #include "core/scan.h"
-#include "support/error_words.h"
 
 namespace klangbro {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(NestedReplaceTest, RefusesAReplacementThatPlantsAContainerAndTouchesNothi
   EXPECT_FALSE(fs::exists(game.resident_copy()));
   EXPECT_FALSE(fs::exists(game.backups()));
   EXPECT_FALSE(fs::exists(game.journal()));
-  auto scan = scan_archive_file(app->files(), game.resident);
+  auto scan = scan_archive_file(test::system_files(), game.resident);
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->containers.size(), 3u);
 }
@@ -102,7 +103,7 @@ TEST_F(NestedReplaceTest, WritesAReplacementWhoseInnerMagicIsNoContainer) {
   replacement[1024 + 8] = std::byte{0};  // stream count 0: not a header
   const auto report = replace_container(*app, Archive::Resident, 2, replacement);
   ASSERT_TRUE(report) << report.error().message;
-  auto scan = scan_archive_file(app->files(), game.resident);
+  auto scan = scan_archive_file(test::system_files(), game.resident);
   ASSERT_TRUE(scan);
   EXPECT_EQ(scan->containers.size(), 3u);
 }

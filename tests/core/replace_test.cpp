@@ -15,6 +15,7 @@
 #include "core/restore.h"
 #include "platform/system.h"
 #include "support/system_files.h"
+#include "support/json_text.h"
 
 namespace klangbro {
 namespace {
@@ -82,10 +83,10 @@ TEST_F(ReplaceTest, FirstReplacementTakesTheOriginalBacksUpAndWritesOnlyTheSlot)
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entry_to_json(entries[1]).dump(),
             R"({"time":")" + entries[1].time + R"(","kind":"original","archive":"RESIDENT.rpf","bytes":)" +
-                std::to_string(before.size()) + R"(,"backup":")" + game.resident_copy().string() + R"(","by":"site"})");
+                std::to_string(before.size()) + R"(,"backup":")" + test::json_inner(game.resident_copy()) + R"(","by":"site"})");
   EXPECT_EQ(entry_to_json(entries[0]).dump(),
             R"({"time":")" + entries[0].time + R"(","kind":"patch","archive":"RESIDENT.rpf","index":1,"bytes":1200,)" +
-                R"("backup":")" + report->backup + R"(","by":"site"})");
+                R"("backup":")" + test::json_inner_text(report->backup) + R"(","by":"site"})");
 }
 
 TEST_F(ReplaceTest, LaterReplacementKeepsTheOriginalAndNamesTheContainer) {
@@ -102,7 +103,7 @@ TEST_F(ReplaceTest, LaterReplacementKeepsTheOriginalAndNamesTheContainer) {
   EXPECT_EQ(write_report_to_json(*report).dump(),
             R"({"archive":"RESIDENT.rpf","index":0,"file":"collision.awc","written":)" + std::to_string(exact.size()) +
                 R"(,"oldLength":)" + std::to_string(exact.size()) + R"(,"zeroed":0,"original":")" +
-                game.resident_copy().string() + R"(","originalTakenNow":false,"backup":")" + report->backup +
+                test::json_inner(game.resident_copy()) + R"(","originalTakenNow":false,"backup":")" + test::json_inner_text(report->backup) +
                 R"(","state":"changed"})");
 }
 

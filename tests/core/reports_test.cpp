@@ -7,6 +7,7 @@
 #include "core/game_fixture.h"
 #include "core/replace.h"
 #include "support/system_files.h"
+#include "support/json_text.h"
 
 namespace klangbro {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(ReportsTest, StatusWithoutAGameReportsBothArchivesMissing) {
             R"("gameFolder":null,"gameFound":false,"gameFolderChosen":false,"archives":[)"
             R"({"archive":"weaponsPlayer","name":"WEAPONS_PLAYER.rpf",)" + missing +
                 R"(,{"archive":"resident","name":"RESIDENT.rpf",)" + missing + R"(],"language":null,"dataDir":")" +
-                (game.root.path() / "data").string() + R"(","backupsDir":")" + game.backups().string() + R"("})");
+                test::json_inner(game.root.path() / "data") + R"(","backupsDir":")" + test::json_inner(game.backups()) + R"("})");
 }
 
 TEST_F(ReportsTest, StatusTellsAChosenFolderFromAFoundOne) {

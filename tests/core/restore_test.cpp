@@ -11,9 +11,11 @@
 #include "core/game_fixture.h"
 #include "core/replace.h"
 #include "core/reports.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "support/faulty_files.h"
 #include "support/system_files.h"
+#include "support/json_text.h"
 
 namespace klangbro {
 namespace {
@@ -63,7 +65,7 @@ TEST_F(RestoreTest, PutsTheOriginalBackAndProvesIt) {
   ASSERT_EQ(journalled.size(), 1u);
   EXPECT_EQ(entry_to_json(journalled[0]).dump(), R"({"time":")" + journalled[0].time +
                                                      R"(","kind":"restore","archive":"RESIDENT.rpf","backup":")" +
-                                                     game.resident_copy().string() + R"(","by":"app"})");
+                                                     test::json_inner(game.resident_copy()) + R"(","by":"app"})");
 }
 
 TEST_F(RestoreTest, RestoresTwiceAndKeepsTheOriginalAndRecord) {
@@ -154,23 +156,23 @@ TEST_F(RestoreTest, RefusesWhenTheArchiveItselfIsGone) {
 
 TEST_F(RestoreTest, EmptiesTheHashCacheSoTheStatusIsNotStale) {
   write_once();
-  const auto changed_time = fs::last_write_time(game.resident);
+  const auto changed_time = platform::file_stamp(game.resident).value().modified_ns;
   EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Changed);  // caches the changed hash
   ASSERT_TRUE(restore());
   // Same size always; the same time too, so only an emptied cache can tell.
-  fs::last_write_time(game.resident, changed_time);
+  ASSERT_TRUE(platform::set_modified_time(game.resident, static_cast<std::int64_t>(changed_time)));
   EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Original);
 }
 
 TEST_F(RestoreTest, AFailedRestoreKeepsTheHashCache) {
   write_once();
-  const auto changed_time = fs::last_write_time(game.resident);
+  const auto changed_time = platform::file_stamp(game.resident).value().modified_ns;
   EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Changed);
   fs::remove(game.resident_copy());
   ASSERT_FALSE(restore());
   // Put the original content back by hand under the cached size and time: the cache still speaks.
   write_file(game.resident, before);
-  fs::last_write_time(game.resident, changed_time);
+  ASSERT_TRUE(platform::set_modified_time(game.resident, static_cast<std::int64_t>(changed_time)));
   EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Changed);
 }
 

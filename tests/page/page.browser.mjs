@@ -3,7 +3,7 @@
 // Set KLANGBRO_PAGE_SHOTS to a folder to keep screenshots of both languages at both window sizes.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { CHROMIUM, chromiumOrSkip } from '../support/chromium.mjs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { startPageServer } from './support/page_server.mjs';
@@ -16,21 +16,9 @@ import {
   withDefaults,
 } from './support/fixtures.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
 const UPDATE_URL = 'https://klangbro.se/api/companion/latest';
-const SKIPPED = 77;
 
-if (!existsSync(CHROMIUM)) {
-  console.log(`SKIPPED: the page tests need Chromium at ${CHROMIUM} (Debian package chromium)`);
-  process.exit(SKIPPED);
-}
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch {
-  console.log('SKIPPED: playwright-core is not installed in the repository root (run npm ci there)');
-  process.exit(SKIPPED);
-}
+const chromium = await chromiumOrSkip('the page tests');
 
 const pageFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../page');
 const shotsFolder = process.env.KLANGBRO_PAGE_SHOTS;

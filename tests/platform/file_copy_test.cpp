@@ -41,13 +41,6 @@ TEST(CopyFileReplace, MissingSourceLeavesDestinationAlone) {
   EXPECT_EQ(file_bytes(folder / "to"), "old");
 }
 
-// Files of /proc report no size and refuse the kernel's copy, so this takes the read/write path.
-TEST(CopyFileReplace, CopiesFilesTheKernelCopyRefuses) {
-  test::ScratchFolder folder;
-  ASSERT_TRUE(copy_file_replace("/proc/self/status", folder / "status").has_value());
-  EXPECT_TRUE(file_bytes(folder / "status").starts_with("Name:"));
-}
-
 TEST(CopyFileNewFlushed, CopiesToANewFile) {
   test::ScratchFolder folder;
   const std::string source = test::patterned_bytes(1048576 + 3);

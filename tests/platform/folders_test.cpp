@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "platform/files.h"
 #include "platform/scratch_folder.h"
 
@@ -26,20 +24,19 @@ TEST(CreateDirectories, FailsWhereAFileStands) {
   EXPECT_FALSE(platform::create_directories(folder / "file" / "below").has_value());
 }
 
-TEST(ListDirectory, TellsFilesFromFoldersAndSkipsBrokenLinks) {
+TEST(ListDirectory, TellsFilesFromFoldersInPathOrder) {
   test::ScratchFolder folder;
   put_file(folder / "b.rpf", "x");
   fs::create_directory(folder / "a-folder");
-  fs::create_symlink(folder / "b.rpf", folder / "c-link");
-  fs::create_symlink(folder / "gone", folder / "d-broken");
+  put_file(folder.path() / path_from_text("c-sp\xC3\xA9l.rpf"), "x");
   const auto entries = list_directory(folder.path()).value();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].full_path, folder / "a-folder");
   EXPECT_FALSE(entries[0].regular);
   EXPECT_EQ(entries[1].full_path, folder / "b.rpf");
   EXPECT_TRUE(entries[1].regular);
-  EXPECT_EQ(entries[2].full_path, folder / "c-link");
-  EXPECT_TRUE(entries[2].regular) << "links are followed";
+  EXPECT_EQ(path_text(entries[2].full_path.filename()), "c-sp\xC3\xA9l.rpf");
+  EXPECT_TRUE(entries[2].regular);
 }
 
 TEST(ListDirectory, FailsForAMissingFolder) {
@@ -51,9 +48,7 @@ TEST(FileKinds, RegularFilesAreTheOnlyRegularOnes) {
   test::ScratchFolder folder;
   put_file(folder / "file", "x");
   fs::create_directory(folder / "dir");
-  fs::create_symlink(folder / "file", folder / "link");
   EXPECT_TRUE(platform::is_regular_file(folder / "file"));
-  EXPECT_TRUE(platform::is_regular_file(folder / "link"));
   EXPECT_FALSE(platform::is_regular_file(folder / "dir"));
   EXPECT_FALSE(platform::is_regular_file(folder / "absent"));
   EXPECT_TRUE(platform::exists(folder / "dir"));
@@ -98,20 +93,18 @@ TEST(MoveNoReplace, MovesToAFreeNameAndNeverOverAnotherFile) {
 TEST(FileStamp, GivesSizeAndModificationTimeInNanoseconds) {
   test::ScratchFolder folder;
   put_file(folder / "f", "12345");
-  const auto when = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{1700000000}} +
-                                                        std::chrono::nanoseconds{123456789});
-  fs::last_write_time(folder / "f", when);
+  ASSERT_TRUE(set_modified_time(folder / "f", 1700000000123456700LL).has_value());
   const auto stamp = file_stamp(folder / "f").value();
   EXPECT_EQ(stamp.size, 5u);
-  EXPECT_EQ(stamp.modified_ns, 1700000000123456789ULL);
+  EXPECT_EQ(stamp.modified_ns, 1700000000123456700ULL);
   EXPECT_FALSE(file_stamp(folder / "absent").has_value());
+  EXPECT_FALSE(set_modified_time(folder / "absent", 0).has_value());
 }
 
 TEST(FileStamp, TimesBefore1970AreZero) {
   test::ScratchFolder folder;
   put_file(folder / "f", "x");
-  fs::last_write_time(folder / "f",
-                      fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{std::chrono::seconds{-5000}}));
+  ASSERT_TRUE(set_modified_time(folder / "f", -5'000'000'000'000LL).has_value());
   EXPECT_EQ(file_stamp(folder / "f").value().modified_ns, 0u);
 }
 

@@ -44,9 +44,33 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_unicode_space(text), trimmed) << text;
 }
 
-TEST(PathText, ReplacesInvalidBytes) {
-  EXPECT_EQ(path_text("/home/spelare/Sp\xC3\xA9l"), "/home/spelare/Sp\xC3\xA9l");
-  EXPECT_EQ(path_text("/tmp/bad\xFEname"), "/tmp/bad\xEF\xBF\xBDname");
+struct Utf16Case {
+  std::u16string_view utf16;
+  std::string_view utf8;
+};
+
+TEST(Utf16, ConvertsBothWaysAndReplacesUnpairedSurrogates) {
+  const Utf16Case round_trips[] = {
+      {u"", ""},
+      {u"C:\\Spel", "C:\\Spel"},
+      {u"f\u00F6r \u20AC \U0001F3B5", "f\xC3\xB6r \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+  };
+  for (const auto& [utf16, utf8] : round_trips) {
+    EXPECT_EQ(utf8_from_utf16(utf16), utf8);
+    EXPECT_EQ(utf16_from_utf8(utf8), utf16);
+  }
+  const char16_t lone_high[] = {u'a', 0xD83C, u'b', 0};
+  const char16_t lone_low_at_end[] = {u'a', 0xDFB5, 0};
+  EXPECT_EQ(utf8_from_utf16(lone_high), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_from_utf16(lone_low_at_end), "a\xEF\xBF\xBD");
+  EXPECT_EQ(utf16_from_utf8("a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD");
+}
+
+TEST(PathText, RoundTripsUnicodeText) {
+  for (std::string_view text : {"Sp\xC3\xA9l", "Grand Theft Auto V \xE2\x9C\x93 \xF0\x9F\x8E\xB5", "plain"}) {
+    EXPECT_EQ(path_text(path_from_text(text)), text);
+  }
+  EXPECT_EQ(path_text(path_from_text("bad\xFEname")), "bad\xEF\xBF\xBDname");
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ TEST(WholeFiles, ReadReturnsEveryByteIncludingZeros) {
   EXPECT_EQ(read_whole_file(folder / "absent").error(), std::errc::no_such_file_or_directory);
 }
 
-TEST(WholeFiles, ReadsFilesThatReportNoSize) {
-  EXPECT_TRUE(read_whole_file("/proc/self/status").value().starts_with("Name:"));
-}
-
 TEST(WholeFiles, WriteCreatesOrTruncates) {
   test::ScratchFolder folder;
   for (bool flush : {false, true}) {

@@ -1,6 +1,6 @@
 # Tests of the real window under a virtual X server: the page's policy and API (window_check), and the
 # real executable from start to a painted window (smoke_test.sh).
-if(NOT TARGET klangbro_shell)
+if(NOT TARGET klangbro_shell OR WIN32)
   return()
 endif()
 

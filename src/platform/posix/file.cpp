@@ -9,18 +9,23 @@
 #include "platform/posix/descriptor.h"
 
 namespace klangbro::platform {
+namespace {
 
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+int descriptor(NativeHandle handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, NO_NATIVE_HANDLE)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    posix::Descriptor closing(handle_);
-    handle_ = std::exchange(other.handle_, -1);
+    posix::Descriptor closing(descriptor(handle_));
+    handle_ = std::exchange(other.handle_, NO_NATIVE_HANDLE);
   }
   return *this;
 }
 
-File::~File() { posix::Descriptor closing(handle_); }
+File::~File() { posix::Descriptor closing(descriptor(handle_)); }
 
 SysResult<File> File::open_read(const path& file) {
   auto fd = posix::open_descriptor(file.c_str(), O_RDONLY);
@@ -37,7 +42,7 @@ SysResult<File> File::open_read_write(const path& file) {
 SysResult<std::size_t> File::read_at(std::uint64_t offset, std::span<std::byte> buffer) const {
   std::size_t filled = 0;
   while (filled < buffer.size()) {
-    const ssize_t got = ::pread(handle_, buffer.data() + filled, buffer.size() - filled,
+    const ssize_t got = ::pread(descriptor(handle_), buffer.data() + filled, buffer.size() - filled,
                                 static_cast<off_t>(offset + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -53,7 +58,7 @@ SysResult<void> File::write_at(std::uint64_t offset, std::span<const std::byte> 
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t wrote =
-        ::pwrite(handle_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        ::pwrite(descriptor(handle_), data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
     if (wrote < 0) {
       if (errno == EINTR) continue;
       return posix::errno_error();
@@ -66,12 +71,12 @@ SysResult<void> File::write_at(std::uint64_t offset, std::span<const std::byte> 
 
 SysResult<std::uint64_t> File::size() const {
   struct stat info {};
-  if (::fstat(handle_, &info) != 0) return posix::errno_error();
+  if (::fstat(descriptor(handle_), &info) != 0) return posix::errno_error();
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-SysResult<void> File::sync() const { return posix::sync_data(handle_); }
+SysResult<void> File::sync() const { return posix::sync_data(descriptor(handle_)); }
 
-void File::advise_sequential() const { (void)::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+void File::advise_sequential() const { (void)::posix_fadvise(descriptor(handle_), 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 }  // namespace klangbro::platform

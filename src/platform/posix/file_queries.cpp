@@ -1,4 +1,5 @@
 // What kind of entry a path names, and its size and time. Links are followed, as stat does.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -26,6 +27,18 @@ SysResult<FileStamp> file_stamp(const path& file) {
                         static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
   }
   return stamp;
+}
+
+SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns) {
+  constexpr std::int64_t PER_SECOND = 1'000'000'000;
+  std::int64_t seconds = unix_ns / PER_SECOND, rest = unix_ns % PER_SECOND;
+  if (rest < 0) {
+    --seconds;
+    rest += PER_SECOND;
+  }
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), static_cast<long>(rest)}};
+  if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) return posix::errno_error();
+  return {};
 }
 
 }  // namespace klangbro::platform

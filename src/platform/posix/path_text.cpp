@@ -6,4 +6,6 @@ namespace klangbro::platform {
 
 std::string path_text(const path& p) { return to_valid_utf8(p.native()); }
 
+path path_from_text(std::string_view utf8) { return path(std::string(utf8)); }
+
 }  // namespace klangbro::platform

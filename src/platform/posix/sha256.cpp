@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include "platform/files.h"
+#include "platform/hex.h"
 #include "platform/system.h"
 
 namespace klangbro::platform {
@@ -20,14 +21,7 @@ using DigestContext = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 std::error_code digest_failure() { return std::make_error_code(std::errc::not_enough_memory); }
 
 std::string hex_of(const unsigned char* digest, unsigned int length) {
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(DIGITS[digest[i] >> 4]);
-    hex.push_back(DIGITS[digest[i] & 0x0F]);
-  }
-  return hex;
+  return hex_lower(std::as_bytes(std::span(digest, length)));
 }
 
 SysResult<DigestContext> start_digest() {

@@ -1,13 +1,14 @@
 #pragma once
-// One pending reply to the page: answered once, from any thread, always delivered on the window thread.
+// WebKit's half of the page protocol's way back: the reply to one script message, sent once, from any
+// thread, always delivered on the window thread.
 #include <webkit2/webkit2.h>
 
-#include "shell/page_api.h"
+#include "shell/page_protocol.h"
 
 namespace klangbro::shell::gtk {
 
-// Takes its own references to the reply and the context. An answer function dropped without having been
-// called refuses the call, so that the page's Promise never hangs.
-AnswerPage make_page_answer(WebKitScriptMessageReply* reply, JSCContext* context);
+// Takes its own references to the reply and the context. A sender dropped without having sent anything
+// replies null, which the page's script ignores, so that WebKit keeps no reply open.
+SendPageReply make_reply_sender(WebKitScriptMessageReply* reply, JSCContext* context);
 
 }  // namespace klangbro::shell::gtk

@@ -21,9 +21,9 @@ std::optional<PageFile> file_for(const PageSource& source, WebKitURISchemeReques
 
 SoupMessageHeaders* response_headers(const PageSource& source) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  const std::string policy(source.content_security_policy);
-  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  for (const HeaderLine& line : page_file_headers(source)) {
+    soup_message_headers_append(headers, std::string(line.name).c_str(), std::string(line.value).c_str());
+  }
   return headers;
 }
 

@@ -6,15 +6,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/embedded_file.h"
+#include "shell/page_files.h"
 
 namespace klangbro::shell::gtk {
-
-struct PageSource {
-  std::span<const EmbeddedFile> files;
-  std::string_view first_page;
-  std::string_view content_security_policy;
-};
 
 // Registers the page scheme as secure and CORS-enabled. The source must outlive the web context.
 void register_page_scheme(WebKitWebContext* context, const PageSource& source);

@@ -134,7 +134,7 @@ int main() {
   }).detach();
 
   const klangbro::shell::ShellContext context{klangbro::shell::MAIN_WINDOW,
-                                              klangbro::shell::window_check_page_files(), {}};
+                                              klangbro::shell::window_check_page_files(), {}, {}};
   auto ran = klangbro::shell::run_shell(context, {answer_check_command, [](klangbro::shell::WindowShell& window) {
                                                   open_window = &window;
                                                   return std::expected<void, std::string>{};

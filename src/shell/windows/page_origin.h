@@ -1,0 +1,21 @@
+#pragma once
+// The origin the built-in page is served from in WebView2. The runtime offers no scheme of the program's
+// own without more interfaces than the window needs, so the page lives on an https host that the window
+// answers itself; the reserved .invalid name never reaches a network, even if nothing answered.
+#include <string>
+#include <string_view>
+
+namespace klangbro::shell::windows {
+
+inline constexpr std::string_view PAGE_ORIGIN = "https://app.klangbro.invalid";
+
+// Whether the address is on the page's origin ("https://app.klangbro.invalid/..." exactly).
+inline bool is_page_address(std::string_view address) {
+  return address.size() > PAGE_ORIGIN.size() && address.starts_with(PAGE_ORIGIN) && address[PAGE_ORIGIN.size()] == '/';
+}
+
+inline std::string page_address(std::string_view file_name) {
+  return std::string(PAGE_ORIGIN) + "/" + std::string(file_name);
+}
+
+}  // namespace klangbro::shell::windows

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# One program at a time on Windows, with the real program on the stand-in runtime under Wine: a second start
+# through the site's klangbro-companion:open link ends at once with status 0 and its line on standard error,
+# and the running program's minimised window comes back; the first keeps running. A malformed link is
+# refused (status 2) and raises nothing.
+# Usage: second_start_windows.sh <wine> <klangbro-companion.exe> <stand-in WebView2Loader.dll>
+#        <window_state_probe.exe> <scratch folder>
+set -euo pipefail
+wine="$1" program="$2" stand_in="$3" probe="$4" scratch="$5"
+export LANG=C.UTF-8
+
+rm -rf "$scratch"
+mkdir -p "$scratch/program"
+cp "$program" "$stand_in" "$scratch/program/"
+exe="$scratch/program/klangbro-companion.exe"
+
+first_pid=""
+finish() {
+  if [ -n "$first_pid" ] && kill -0 "$first_pid" 2>/dev/null; then
+    "$wine" "$probe" close >/dev/null 2>&1 || true
+    sleep 2
+    kill "$first_pid" 2>/dev/null || true
+  fi
+}
+trap finish EXIT
+fail() {
+  echo "FAILED: $*"
+  echo "--- first program's standard error:"
+  cat "$scratch/first.err" 2>/dev/null || true
+  exit 1
+}
+
+"$wine" "$exe" >"$scratch/first.out" 2>"$scratch/first.err" &
+first_pid=$!
+"$wine" "$probe" appears || fail "the first program's window did not appear"
+echo "ok: the first program shows its window"
+
+# Runs a second start; sets status and said.
+second_start() {
+  set +e
+  timeout 60 "$wine" "$exe" "$@" >"$scratch/second.out" 2>"$scratch/second.err"
+  status=$?
+  set -e
+  said="$(tr -d '\r' <"$scratch/second.err")"
+  echo "second start ($*): status $status: $said"
+}
+
+"$wine" "$probe" minimise || fail "the window could not be minimised"
+second_start klangbro-companion:open
+[ "$status" = 0 ] || fail "a second start through the link ended with status $status"
+case "$said" in
+  "the program already runs for the data folder "*": its window was brought to the front") ;;
+  *) fail "a second start said: $said" ;;
+esac
+"$wine" "$probe" restored || fail "the minimised window was not restored"
+kill -0 "$first_pid" 2>/dev/null || fail "the first program ended after a second start"
+echo "ok: a second start through the link brings the running window back and ends"
+
+"$wine" "$probe" minimise || fail "the window could not be minimised again"
+second_start klangbro-companion://open
+[ "$status" = 2 ] || fail "a malformed link ended with status $status"
+case "$said" in
+  "ignored the link \"klangbro-companion:"*) ;;
+  *) fail "a malformed link was refused with: $said" ;;
+esac
+sleep 2
+"$wine" "$probe" minimised || fail "a malformed link brought the window back"
+kill -0 "$first_pid" 2>/dev/null || fail "the first program ended after a malformed link"
+echo "ok: a malformed link is refused and the first program keeps running"

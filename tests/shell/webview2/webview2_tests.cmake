@@ -1,0 +1,62 @@
+# The Windows window under Wine, on a stand-in WebView2 runtime: a test WebView2Loader.dll that records
+# what the window asks of it. The window check runs the real window with a display (xvfb); the start-up
+# checks run the real program without the loader and without a runtime and read the message it shows.
+if(NOT WIN32 OR NOT TARGET klangbro_shell)
+  return()
+endif()
+
+set(windows_check_dir ${CMAKE_CURRENT_LIST_DIR})
+set(windows_check_output ${CMAKE_CURRENT_BINARY_DIR}/windows_window_check)
+
+add_library(stand_in_webview2_loader SHARED ${windows_check_dir}/stand_in_runtime.cpp)
+target_include_directories(stand_in_webview2_loader PRIVATE ${CMAKE_SOURCE_DIR}/src ${windows_check_dir})
+target_link_libraries(stand_in_webview2_loader PRIVATE ole32 uuid)
+# Self-contained like the real loader: nothing but system DLLs beside it.
+target_link_options(stand_in_webview2_loader PRIVATE -static)
+set_target_properties(stand_in_webview2_loader PROPERTIES OUTPUT_NAME WebView2Loader PREFIX ""
+  RUNTIME_OUTPUT_DIRECTORY ${windows_check_output} LIBRARY_OUTPUT_DIRECTORY ${windows_check_output})
+
+set(window_check_page_dir ${CMAKE_CURRENT_LIST_DIR}/../window_check/page)
+klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/windows_window_check_page.cpp window_check_page_files
+  ${window_check_page_dir}/index.html ${window_check_page_dir}/check.js ${window_check_page_dir}/check.css)
+add_executable(windows_window_check ${windows_check_dir}/window_check_windows.cpp
+  ${CMAKE_CURRENT_BINARY_DIR}/windows_window_check_page.cpp)
+target_link_libraries(windows_window_check PRIVATE klangbro_shell)
+set_target_properties(windows_window_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${windows_check_output})
+add_dependencies(windows_window_check stand_in_webview2_loader)
+
+add_executable(message_box_reader ${windows_check_dir}/message_box_reader.cpp
+  ${CMAKE_SOURCE_DIR}/src/shell/windows/wide_text.cpp)
+target_include_directories(message_box_reader PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_options(message_box_reader PRIVATE -municode)
+target_link_libraries(message_box_reader PRIVATE ole32)
+
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  set(in_own_prefix ${windows_check_dir}/in_own_prefix.sh)
+  add_test(NAME shell.windows_window_check
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-window-check
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_window_check>)
+  set_tests_properties(shell.windows_window_check PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
+
+  if(TARGET klangbro-companion)
+    add_test(NAME shell.windows_start_without_webview2
+      COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-start-check
+              ${windows_check_dir}/start_without_webview2.sh
+              ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:klangbro-companion>
+              $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:message_box_reader>
+              ${CMAKE_CURRENT_BINARY_DIR}/start_without_webview2)
+    set_tests_properties(shell.windows_start_without_webview2 PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
+  endif()
+endif()
+
+add_executable(window_state_probe ${windows_check_dir}/window_state_probe.cpp)
+if(XVFB_RUN AND TARGET klangbro-companion)
+  add_test(NAME shell.windows_second_start
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-second-start
+            ${windows_check_dir}/second_start_windows.sh
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:klangbro-companion>
+            $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:window_state_probe>
+            ${CMAKE_CURRENT_BINARY_DIR}/second_start)
+  set_tests_properties(shell.windows_second_start PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
+endif()
