@@ -1,10 +1,13 @@
 #include "bridge/connection.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
+#include "bridge/deadline.h"
 #include "bridge/origin.h"
 #include "bridge/pair_body.h"
+#include "bridge/pool_route.h"
 #include "bridge/refusals.h"
 #include "bridge/request_head.h"
 #include "bridge/request_plan.h"
@@ -24,10 +27,18 @@ constexpr std::size_t FIRST_READ = 4096;
 
 auto awaitable_with(beast::error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
 
+// The longest the deadline's timer sleeps: the shortest time-out, so that every time-out is kept exactly.
+Deadline::Clock::duration timer_sleep_for(const BridgeLimits& limits) {
+  return std::min({limits.head_timeout, limits.body_inactivity, limits.idle_timeout});
+}
+
 struct Connection {
-  explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
-  beast::tcp_stream stream;
+  Connection(tcp::socket accepted, const BridgeLimits& limits)
+      : socket(std::move(accepted)), deadline(socket.get_executor(), timer_sleep_for(limits)) {}
+  tcp::socket socket;
   beast::flat_buffer buffer;
+  // Set before every read and write; when it passes, the socket is closed and the waiting operation fails.
+  Deadline deadline;
 };
 
 // What serve_request needs besides the connection: the shared state, the pool, the connection's place.
@@ -51,14 +62,14 @@ asio::awaitable<std::optional<Reply>> read_body(Connection& connection, RequestP
   beast::error_code ec;
   if (expects_continue(parser.get())) {
     http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
-    connection.stream.expires_after(limits.body_inactivity);
-    co_await http::async_write(connection.stream, go_on, awaitable_with(ec));
+    connection.deadline.expires_after(limits.body_inactivity);
+    co_await http::async_write(connection.socket, go_on, awaitable_with(ec));
     if (ec) co_return body_read_failed(ec.message());
   }
   parser.body_limit(body_limit_for(route));
   while (!parser.is_done()) {
-    connection.stream.expires_after(limits.body_inactivity);
-    co_await http::async_read_some(connection.stream, connection.buffer, parser, awaitable_with(ec));
+    connection.deadline.expires_after(limits.body_inactivity);
+    co_await http::async_read_some(connection.socket, connection.buffer, parser, awaitable_with(ec));
     if (ec == http::error::body_limit) co_return body_too_large();
     if (ec) co_return body_read_failed(ec.message());
   }
@@ -78,17 +89,6 @@ asio::awaitable<void> wait_for_pairing_turn(BridgeState& bridge, std::string_vie
   }
 }
 
-asio::awaitable<Reply> run_call(BridgeState& bridge, asio::thread_pool& blocking, const RouteCall& call,
-                                std::string_view body) {
-  try {
-    co_return co_await asio::co_spawn(
-        blocking, [&]() -> asio::awaitable<Reply> { co_return run_route(bridge, call, body); },
-        asio::use_awaitable);
-  } catch (const std::exception& failure) {
-    co_return task_failure_reply(failure.what());
-  }
-}
-
 asio::awaitable<Reply> answer(Context& context, RequestPlan& plan, Connection& connection, RequestParser& parser) {
   if (auto* reply = std::get_if<Reply>(&plan.next)) co_return std::move(*reply);
   const RouteCall& call = std::get<RouteCall>(plan.next);
@@ -97,13 +97,15 @@ asio::awaitable<Reply> answer(Context& context, RequestPlan& plan, Connection& c
       co_return std::move(*refusal);
     }
   }
+  // A turn of the pairing throttle or a long write is no silence of the client's.
+  connection.deadline.expires_never();
   if (call.route == Route::Pair) {
     co_await wait_for_pairing_turn(context.bridge, parser.get().body());
     // Closed for room while it waited: its entry is not judged.
-    if (!connection.stream.socket().is_open()) co_return empty_reply(503);
+    if (!connection.socket.is_open()) co_return empty_reply(503);
   }
   context.place.enter(Phase::Busy);
-  Reply reply = co_await run_call(context.bridge, context.blocking, call, parser.get().body());
+  Reply reply = co_await run_route_on_pool(context.bridge, context.blocking, call, parser.get().body());
   mark_uncacheable(call.route, reply);
   co_return reply;
 }
@@ -128,15 +130,15 @@ http::response<http::string_body> to_response(Reply reply, const std::optional<s
 // while, then close. A connection lost to a time-out or closed for room is already closed.
 asio::awaitable<void> close_after_reply(Connection& connection, const BridgeLimits& limits) {
   beast::error_code ec;
-  if (!connection.stream.socket().is_open()) co_return;
-  connection.stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+  if (!connection.socket.is_open()) co_return;
+  connection.socket.shutdown(tcp::socket::shutdown_send, ec);
   std::array<char, 64 * 1024> sink{};
   std::uint64_t drained = 0;
   while (!ec && drained < DRAIN_LIMIT) {
-    connection.stream.expires_after(limits.head_timeout);
-    drained += co_await connection.stream.async_read_some(asio::buffer(sink), awaitable_with(ec));
+    connection.deadline.expires_after(limits.head_timeout);
+    drained += co_await connection.socket.async_read_some(asio::buffer(sink), awaitable_with(ec));
   }
-  connection.stream.close();
+  connection.socket.close(ec);
 }
 
 // Waits for the first byte of the next request, for at most the idle time-out. False when none came.
@@ -144,11 +146,22 @@ asio::awaitable<bool> wait_for_request(Connection& connection, Context& context)
   if (connection.buffer.size() > 0) co_return true;
   context.place.enter(Phase::Idle);
   beast::error_code ec;
-  connection.stream.expires_after(context.limits.idle_timeout);
+  connection.deadline.expires_after(context.limits.idle_timeout);
   const std::size_t got =
-      co_await connection.stream.async_read_some(connection.buffer.prepare(FIRST_READ), awaitable_with(ec));
+      co_await connection.socket.async_read_some(connection.buffer.prepare(FIRST_READ), awaitable_with(ec));
   connection.buffer.commit(got);
   co_return !ec && got > 0;
+}
+
+// The head mostly arrives whole with the request's first read. Parsed from the buffer it needs no read of its
+// own, which would cost a trip through the scheduler even with nothing left to read. False on a bad head.
+asio::awaitable<bool> read_head(Connection& connection, RequestParser& parser, const BridgeLimits& limits) {
+  beast::error_code ec;
+  connection.buffer.consume(parser.put(connection.buffer.data(), ec));
+  if (ec != http::error::need_more) co_return !ec;
+  connection.deadline.expires_after(limits.head_timeout);
+  co_await http::async_read_header(connection.socket, connection.buffer, parser, awaitable_with(ec));
+  co_return !ec;
 }
 
 // One request: head, guards, body, route, reply. False when the connection is to be closed.
@@ -159,10 +172,7 @@ asio::awaitable<bool> serve_request(Connection& connection, Context& context) {
   // The real limit is set once the guards have let the request through; the parser would otherwise refuse
   // a long Content-Length while still reading the head, before anyone has looked at the origin.
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-  beast::error_code ec;
-  connection.stream.expires_after(context.limits.head_timeout);
-  co_await http::async_read_header(connection.stream, connection.buffer, parser, awaitable_with(ec));
-  if (ec) co_return false;
+  if (!co_await read_head(connection, parser, context.limits)) co_return false;
 
   RequestPlan plan = plan_request(context.bridge, head_of(parser));
   Reply reply = co_await answer(context, plan, connection, parser);
@@ -170,19 +180,33 @@ asio::awaitable<bool> serve_request(Connection& connection, Context& context) {
   // A body left unread would otherwise be taken for the next request.
   const bool keep_alive = parser.get().keep_alive() && parser.is_done();
   auto response = to_response(std::move(reply), plan.cors_origin, parser.get().version(), keep_alive);
-  connection.stream.expires_after(context.limits.body_inactivity);
-  co_await http::async_write(connection.stream, response, awaitable_with(ec));
+  beast::error_code ec;
+  connection.deadline.expires_after(context.limits.body_inactivity);
+  co_await http::async_write(connection.socket, response, awaitable_with(ec));
   co_return !ec && keep_alive;
+}
+
+void close_socket(Connection& connection) {
+  beast::error_code ignored;
+  connection.socket.close(ignored);
+}
+
+// Closes the socket when the connection's deadline passes: the read or write waiting on it then fails.
+asio::awaitable<void> enforce_time_outs(std::shared_ptr<Connection> connection) {
+  // Awaited apart from the test: GCC 12 builds `if (co_await ...)` in this coroutine into code that crashes.
+  const bool passed = co_await connection->deadline.watch();
+  if (passed) close_socket(*connection);
 }
 
 }  // namespace
 
 asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<BridgeState> bridge,
                                        asio::thread_pool& blocking, std::shared_ptr<ConnectionRegistry> registry) {
-  auto connection = std::make_shared<Connection>(std::move(socket));
+  auto connection = std::make_shared<Connection>(std::move(socket), bridge->limits);
   auto place = registry->add([weak = std::weak_ptr<Connection>(connection)] {
-    if (auto held = weak.lock()) asio::post(held->stream.get_executor(), [held] { held->stream.close(); });
+    if (auto held = weak.lock()) asio::post(held->socket.get_executor(), [held] { close_socket(*held); });
   });
+  asio::co_spawn(connection->socket.get_executor(), enforce_time_outs(connection), asio::detached);
   try {
     Context context{*bridge, blocking, place, bridge->limits};
     while (co_await serve_request(*connection, context)) {
@@ -191,6 +215,8 @@ asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Bridg
   } catch (const std::exception&) {
     // The connection is lost; the bridge goes on serving the others.
   }
+  connection->deadline.stop();
+  close_socket(*connection);
 }
 
 }  // namespace klangbro

@@ -75,6 +75,17 @@ TEST(ConnectionLimits, KeepsABodyThatTricklesInWithinTheInactivityTime) {
   EXPECT_EQ(connection.read_response().status, 403u);
 }
 
+TEST(ConnectionLimits, AnswersAPairingEntryThatWaitsItsTurnLongerThanAnyTimeOut) {
+  auto fixture = quick_bridge();
+  const auto wrong = request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json");
+  for (std::uint32_t i = 0; i < PAIRING_BURST; ++i) EXPECT_EQ(HttpConnection(fixture->port()).send(wrong).status, 403u);
+  // The next entry waits an interval for its turn: the bridge's own wait is no silence of the client's.
+  HttpConnection waiting(fixture->port());
+  const auto reply = waiting.send(request("POST", "/pair", R"({"code":")" + fixture->current_code() + R"("})")
+                                      .header("Content-Type", "application/json"));
+  EXPECT_EQ(reply.status, 200u) << reply.body;
+}
+
 TEST(ConnectionLimits, ClosesTheOldestIdleConnectionToMakeRoom) {
   auto fixture = quick_bridge(8, 60s);
   std::vector<std::unique_ptr<HttpConnection>> idle;
