@@ -81,7 +81,9 @@ TEST(ConnectionLimits, ServesTheSiteWhileElevenHundredIdleConnectionsAreOpen) {
   // This process holds the client ends, so it needs more descriptors than the bridge is given.
   rlimit own{};
   ::getrlimit(RLIMIT_NOFILE, &own);
-  if (own.rlim_max < 1400) GTEST_SKIP() << "this process may not open 1,400 descriptors";
+  // Each client connection here has its own I/O context: a socket, an epoll, an event and a timer descriptor.
+  constexpr rlim_t needed = 1100 * 4 + 200;
+  if (own.rlim_max < needed) GTEST_SKIP() << "this process may not open " << needed << " descriptors";
   own.rlim_cur = own.rlim_max;
   ::setrlimit(RLIMIT_NOFILE, &own);
 

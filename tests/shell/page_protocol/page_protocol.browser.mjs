@@ -130,8 +130,10 @@ for (const transport of Object.keys(STAND_INS)) {
         const c = window.companion;
         const track = (label, promise) => promise.then((value) => { arrived.push(label); return value; });
         const values = await Promise.all([
-          track('slow', c.invoke('later', { ms: 400, value: 'slow' })),
-          track('fast', c.invoke('later', { ms: 50, value: 'fast' })),
+          // Gaps wide enough that a loaded machine cannot reorder them; the two immediate answers may come
+          // in either order.
+          track('slow', c.invoke('later', { ms: 1000, value: 'slow' })),
+          track('fast', c.invoke('later', { ms: 400, value: 'fast' })),
           track('now', c.invoke('echo', { value: 'now' })),
           track('failed', c.invoke('fail', {}).catch((error) => error.code)),
           ...Array.from({ length: 20 }, (_, i) => c.invoke('later', { ms: 20 * (20 - i), value: i })),
@@ -140,7 +142,8 @@ for (const transport of Object.keys(STAND_INS)) {
       });
       assert.deepEqual(result.values.slice(0, 4), ['slow', 'fast', { value: 'now' }, 'TOO_LONG']);
       assert.deepEqual(result.values.slice(4), Array.from({ length: 20 }, (_, i) => i));
-      assert.deepEqual(result.arrived, ['now', 'failed', 'fast', 'slow']);
+      assert.deepEqual([...result.arrived.slice(0, 2)].sort(), ['failed', 'now']);
+      assert.deepEqual(result.arrived.slice(2), ['fast', 'slow']);
     });
 
     test('each call is sent as {id, name, args} with a fresh id', async () => {
