@@ -67,7 +67,7 @@ Reply container_write_route(BridgeState& bridge, const RouteCall& call, std::str
 Reply restore_route(BridgeState& bridge, const RouteCall& call) {
   auto archive = archive_named(call.archive);
   if (!archive) return error_reply(archive.error());
-  auto report = restore_archive(*bridge.app, *archive, ACTOR_SITE);
+  auto report = restore_archive(*bridge.app, *archive, Actor::Site);
   if (!report) return error_reply(report.error());
   return json_reply(200, restore_report_to_json(*report));
 }

@@ -38,7 +38,7 @@ Result<std::optional<std::string>> container_file_name(platform::FileSystem& fil
 }
 
 void journal_change(AppState& app, Entry entry) {
-  entry.by = ACTOR_SITE;
+  entry.by = Actor::Site;
   // A change is made whether or not its line can be written.
   (void)app.journal.append(std::move(entry));
 }
@@ -67,7 +67,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
   auto taken = take_original(files, app.backups_folder, file, std::move(*records));
   if (!taken) return fail(taken.error());
   Entry entry;
-  entry.kind = "original";
+  entry.kind = EntryKind::Original;
   entry.archive = archive_file_name(archive);
   entry.bytes = taken->record.length;
   entry.backup = taken->record.path;
@@ -78,7 +78,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
 Entry patch_entry(Archive archive, std::uint64_t index, const std::optional<std::string>& known_file,
                   std::uint64_t written, const std::filesystem::path& backup) {
   Entry entry;
-  entry.kind = "patch";
+  entry.kind = EntryKind::Patch;
   entry.archive = archive_file_name(archive);
   entry.index = index;
   entry.file = known_file;

@@ -11,11 +11,11 @@ using PoolCommands = CommandsFixture;
 
 Entry patch_entry(std::uint64_t index) {
   Entry entry;
-  entry.kind = "patch";
+  entry.kind = EntryKind::Patch;
   entry.archive = "RESIDENT.rpf";
   entry.index = index;
   entry.bytes = 100;
-  entry.by = "site";
+  entry.by = Actor::Site;
   return entry;
 }
 
