@@ -13,13 +13,34 @@ constexpr std::uint64_t WORDS_PER_LEAF = AwcTableIndex::LEAF_BYTES / 4;
 constexpr std::uint64_t DESCRIPTORS_PER_LEAF = AwcTableIndex::LEAF_BYTES / 8;
 constexpr std::uint64_t LEAVES = AwcTableIndex::LEAVES_PER_PIECE;
 
-std::uint32_t word_chunks(const std::byte* word) { return std::to_integer<std::uint32_t>(word[3]) >> 5; }
-
-std::uint64_t load_le64(const std::byte* bytes) {
-  std::uint64_t value = 0;
+template <typename Word>
+Word load_le(const std::byte* bytes) {
+  Word value = 0;
   std::memcpy(&value, bytes, sizeof value);
   if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
   return value;
+}
+
+std::uint32_t word_chunks(const std::byte* word) { return awc_chunks_of_stream(load_le<std::uint32_t>(word)); }
+
+std::uint64_t descriptor_end(const std::byte* descriptor) {
+  return awc_chunk_end(load_le<std::uint64_t>(descriptor));
+}
+
+// Both passes below are plain fixed-length loops over whole words, which the compiler vectorises.
+std::uint32_t leaf_chunks(const std::byte* words) {
+  std::uint32_t total = 0;
+  for (std::uint64_t i = 0; i < WORDS_PER_LEAF; ++i) total += word_chunks(words + 4 * i);
+  return total;
+}
+
+// Chunk ends are two 28-bit fields added: under 2^29, so 32 bits hold them.
+std::uint32_t leaf_largest_end(const std::byte* descriptors) {
+  std::uint32_t best = 0;
+  for (std::uint64_t i = 0; i < DESCRIPTORS_PER_LEAF; ++i) {
+    best = std::max(best, static_cast<std::uint32_t>(descriptor_end(descriptors + 8 * i)));
+  }
+  return best;
 }
 
 std::uint32_t tree_max(const std::vector<std::uint32_t>& tree, std::uint64_t from, std::uint64_t to) {
@@ -71,10 +92,7 @@ const AwcTableIndex::WordSums* AwcTableIndex::word_sums(std::uint64_t piece, uns
   std::uint32_t total = 0;
   for (std::uint64_t leaf = 0; leaf < LEAVES; ++leaf) {
     sums.before_leaf[leaf] = total;
-    const std::byte* words = bytes + leaf * LEAF_BYTES;
-    std::uint32_t in_leaf = 0;
-    for (std::uint64_t i = 0; i < WORDS_PER_LEAF; ++i) in_leaf += word_chunks(words + 4 * i);
-    total += in_leaf;
+    total += leaf_chunks(bytes + leaf * LEAF_BYTES);
   }
   sums.before_leaf[LEAVES] = total;
   slot = std::move(sums);
@@ -91,12 +109,7 @@ const AwcTableIndex::DescriptorMaxima* AwcTableIndex::descriptor_maxima(std::uin
   const std::byte* bytes = held->bytes.get() + 2 * descriptor_class;
   DescriptorMaxima maxima;
   maxima.tree.assign(2 * LEAVES, 0);
-  for (std::uint64_t leaf = 0; leaf < LEAVES; ++leaf) {
-    const std::byte* descriptors = bytes + leaf * LEAF_BYTES;
-    std::uint64_t best = 0;
-    for (std::uint64_t i = 0; i < DESCRIPTORS_PER_LEAF; ++i) best = std::max(best, awc_chunk_end(load_le64(descriptors + 8 * i)));
-    maxima.tree[LEAVES + leaf] = static_cast<std::uint32_t>(best);  // two 28-bit fields: under 2^29
-  }
+  for (std::uint64_t leaf = 0; leaf < LEAVES; ++leaf) maxima.tree[LEAVES + leaf] = leaf_largest_end(bytes + leaf * LEAF_BYTES);
   for (std::uint64_t node = LEAVES - 1; node > 0; --node) {
     maxima.tree[node] = std::max(maxima.tree[2 * node], maxima.tree[2 * node + 1]);
   }
@@ -105,25 +118,31 @@ const AwcTableIndex::DescriptorMaxima* AwcTableIndex::descriptor_maxima(std::uin
 }
 
 // The ends of a run, decoded from the pieces' bytes: a word or descriptor that starts in a piece lies whole in
-// its bytes.
+// its bytes, so each piece crossed is looked up once.
 std::optional<std::uint64_t> AwcTableIndex::direct_chunks(std::uint64_t position, std::uint64_t count) {
   std::uint64_t total = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t at = position + 4 * i;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t at = position + 4 * done;
     const Piece* held = piece_at(at / PIECE_BYTES);
     if (held == nullptr) return std::nullopt;
-    total += word_chunks(held->bytes.get() + at % PIECE_BYTES);
+    const std::uint64_t in_piece = std::min(count - done, (PIECE_BYTES - at % PIECE_BYTES + 3) / 4);
+    const std::byte* words = held->bytes.get() + at % PIECE_BYTES;
+    for (std::uint64_t i = 0; i < in_piece; ++i) total += word_chunks(words + 4 * i);
+    done += in_piece;
   }
   return total;
 }
 
 std::optional<std::uint64_t> AwcTableIndex::direct_largest_end(std::uint64_t position, std::uint64_t count) {
   std::uint64_t best = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t at = position + 8 * i;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t at = position + 8 * done;
     const Piece* held = piece_at(at / PIECE_BYTES);
     if (held == nullptr) return std::nullopt;
-    best = std::max(best, awc_chunk_end(load_le64(held->bytes.get() + at % PIECE_BYTES)));
+    const std::uint64_t in_piece = std::min(count - done, (PIECE_BYTES - at % PIECE_BYTES + 7) / 8);
+    const std::byte* descriptors = held->bytes.get() + at % PIECE_BYTES;
+    for (std::uint64_t i = 0; i < in_piece; ++i) best = std::max(best, descriptor_end(descriptors + 8 * i));
+    done += in_piece;
   }
   return best;
 }
