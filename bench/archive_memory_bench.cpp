@@ -163,7 +163,7 @@ double longest_stall(const std::shared_ptr<AppState>& app, Archive archive, cons
       runtime.post_blocking([&] {
         (void)write_last(*app, archive, last, run);
         // Today a write leaves no hash for the archive's new time.
-        if (todays_way) app->backups.clear_hash_cache();
+        if (todays_way) app->archives.clear();
         done.set_value();
       });
       done.get_future().wait();
@@ -195,7 +195,7 @@ Figures measure(const fs::path& root, Archive archive, std::uint64_t megabytes, 
   }
   std::system(("cat '" + file.string() + "' > /dev/null").c_str());
   auto app = make_app(root, game);
-  ArchiveCache& cache = app->backups.archives();
+  ArchiveCache& cache = app->archives;
   const std::string key = platform::path_text(file);
   const std::size_t which = archive == Archive::WeaponsPlayer ? 0 : 1;
 
@@ -221,7 +221,7 @@ Figures measure(const fs::path& root, Archive archive, std::uint64_t megabytes, 
   std::vector<double> today, now;
   for (int run = 0; run < RUNS; ++run) {
     (void)write_last(*app, archive, last, run);
-    app->backups.clear_hash_cache();  // today a write leaves nothing for the archive's new time
+    app->archives.clear();  // today a write leaves nothing for the archive's new time
     auto start = Clock::now();
     (void)build_status(*app);
     today.push_back(ms_since(start));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "bench_app.h"
 #include "core/replace.h"
 #include "support/awc_builder.h"
 #include "support/crafted_awc.h"
@@ -23,26 +24,6 @@ using Clock = std::chrono::steady_clock;
 using namespace klangbro;
 
 constexpr int RUNS = 3;
-
-std::unique_ptr<AppState> make_app(const fs::path& root, const fs::path& game) {
-  GameSearchSources sources;
-  sources.registry = [](platform::RegistryHive, std::string_view, std::string_view) -> std::optional<std::string> {
-    return std::nullopt;
-  };
-  sources.extra_steam_roots = [] { return std::vector<fs::path>{}; };
-  sources.default_folders = {game};
-  return std::make_unique<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources,
-                                    std::make_shared<platform::SystemFileSystem>());
-}
-
-// Its own header in the first block (one stream, one data chunk over the rest), a hostile one in every other.
-std::vector<std::byte> hostile_container(std::uint64_t length) {
-  auto bytes = test::crafted_bytes("long_stream_table", length);
-  std::fill(bytes.begin(), bytes.begin() + 512, std::byte{0});
-  const auto own = test::build_awc(test::AwcSpec().stream(test::TestStream(99).chunk(test::DATA_TAG, 512, length - 512)));
-  std::copy_n(own.begin(), 28, bytes.begin());
-  return bytes;
-}
 
 double best_write_seconds(AppState& app, const std::vector<std::byte>& replacement) {
   double best = 1e300;
@@ -73,11 +54,11 @@ int main(int argc, char** argv) {
   builder.place(512, test::awc_of_length(length, 70));
   builder.resize(builder.size() + 2048);
   builder.write_to(archive);
-  const auto app = make_app(root, game);
+  const auto app = make_bench_app(root, game);
   (void)replace_container(*app, Archive::Resident, 0, test::awc_of_length(length, 71));  // the original, untimed
 
   const double plain = best_write_seconds(*app, test::awc_of_length(length, 72));
-  const double hostile = best_write_seconds(*app, hostile_container(length));
+  const double hostile = best_write_seconds(*app, test::hostile_container(length));
   std::printf("%llu MiB container, best of %d writes each (original already taken)\n",
               static_cast<unsigned long long>(megabytes), RUNS);
   std::printf("plain replacement:                            %8.3f s\n", plain);

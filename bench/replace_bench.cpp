@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "../tests/support/awc_builder.h"
+#include "bench_app.h"
 #include "core/app_state.h"
 #include "core/replace.h"
 #include "core/reports.h"
@@ -71,17 +72,6 @@ void write_archive(const fs::path& file, std::uint64_t megabytes) {
   archive.write_to(file);
 }
 
-std::unique_ptr<AppState> make_app(const fs::path& root, const fs::path& game) {
-  GameSearchSources sources;
-  sources.registry = [](platform::RegistryHive, std::string_view, std::string_view) -> std::optional<std::string> {
-    return std::nullopt;
-  };
-  sources.extra_steam_roots = [] { return std::vector<fs::path>{}; };
-  sources.default_folders = {game};
-  return std::make_unique<AppState>("bench", AppPaths{root / "data", root / "local"}, Settings{}, sources,
-                                    std::make_shared<platform::SystemFileSystem>());
-}
-
 bool replace_once(AppState& app, int run) {
   // Each run writes a slightly shorter container into its own slot, so every write changes the archive.
   const auto bytes = test::awc_of_length(CONTAINER_BYTES - 1000 - static_cast<std::uint64_t>(run), 7);
@@ -116,7 +106,7 @@ int main(int argc, char** argv) {
   const fs::path archive = game / "x64" / "audio" / "sfx" / "RESIDENT.rpf";
   fs::create_directories(archive.parent_path());
   write_archive(archive, megabytes);
-  const auto app = make_app(root, game);
+  const auto app = make_bench_app(root, game);
   const std::string quoted = "'" + archive.string() + "'";
   const std::string target = "'" + (root / "cp-target.rpf").string() + "'";
   run_command("cat " + quoted + " > /dev/null");  // into the page cache
@@ -166,7 +156,7 @@ int main(int argc, char** argv) {
   const double hash = median_seconds([&](int) { (void)platform::sha256_file_hex(archive); });
 
   const double cold = median_seconds([&](int) {
-    app->backups.clear_hash_cache();
+    app->archives.clear();
     (void)build_status(*app);
   });
   const double warm = median_seconds([&](int) { (void)build_status(*app); });

@@ -58,7 +58,12 @@ Pair best_of_turns(int runs, const std::function<void()>& first, const std::func
   return best;
 }
 
-std::string quoted(const fs::path& file) { return "'" + file.string() + "'"; }
+// Appended piece by piece: GCC 12 at -O3 misreads the bounds of a string made as "literal" + string.
+std::string quoted(const fs::path& file) {
+  std::string text(1, '\'');
+  text.append(file.string()).push_back('\'');
+  return text;
+}
 
 int shell(const std::string& command) { return std::system(command.c_str()); }
 

@@ -33,6 +33,8 @@ klangbro_gzip(${klangbro_linux}/klangbro-companion.1 klangbro-companion.1.gz)
 klangbro_gzip(${klangbro_linux}/changelog changelog.gz)
 add_custom_target(klangbro_packed_docs ALL
   DEPENDS ${klangbro_packed}/klangbro-companion.1.gz ${klangbro_packed}/changelog.gz)
+# Building the program alone (scripts/run) must leave everything that the install and CPack take.
+add_dependencies(klangbro-companion klangbro_packed_docs)
 install(FILES ${klangbro_packed}/klangbro-companion.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${klangbro_packed}/changelog.gz ${klangbro_linux}/copyright DESTINATION ${klangbro_doc_dir})
 

@@ -1,25 +1,47 @@
-# The per-user setup program for Windows (NSIS), built beside the Windows program, and its test: a silent
-# install and uninstall in a private Wine prefix.
+# The Windows program's packages, built beside it: the portable copy (a zip) and the per-user setup program
+# (NSIS), and for the setup's test (tests/installer/) a setup program without the loader.
 if(NOT WIN32 OR NOT TARGET klangbro-companion)
   return()
 endif()
+
+set(klangbro_packaging ${CMAKE_SOURCE_DIR}/packaging/windows)
+set(klangbro_portable ${CMAKE_BINARY_DIR}/klangbro-companion-${PROJECT_VERSION}-portable.zip)
+add_custom_command(
+  OUTPUT ${klangbro_portable}
+  COMMAND ${klangbro_packaging}/make_portable.sh $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
+          ${CMAKE_BINARY_DIR}/portable ${klangbro_portable}
+  DEPENDS klangbro-companion ${klangbro_packaging}/make_portable.sh ${klangbro_packaging}/gather_licences.sh
+  COMMENT "Building the portable copy"
+  VERBATIM)
+add_custom_target(windows_portable ALL DEPENDS ${klangbro_portable})
+
 find_program(KLANGBRO_MAKENSIS makensis)
 if(NOT KLANGBRO_MAKENSIS)
   message(STATUS "makensis not found: the setup program is not built (install nsis)")
   return()
 endif()
 
+set(klangbro_setup_inputs klangbro-companion ${klangbro_packaging}/klangbro-companion.nsi
+    ${klangbro_packaging}/make_setup.sh ${klangbro_packaging}/gather_licences.sh
+    ${CMAKE_SOURCE_DIR}/scripts/fetch-webview2-loader)
 set(klangbro_setup ${CMAKE_BINARY_DIR}/klangbro-companion-${PROJECT_VERSION}-setup.exe)
 add_custom_command(
   OUTPUT ${klangbro_setup}
-  COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make_setup.sh $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
+  COMMAND ${klangbro_packaging}/make_setup.sh $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
           ${CMAKE_BINARY_DIR}/setup ${klangbro_setup}
-  DEPENDS klangbro-companion ${CMAKE_SOURCE_DIR}/packaging/windows/klangbro-companion.nsi
-          ${CMAKE_SOURCE_DIR}/packaging/windows/make_setup.sh ${CMAKE_SOURCE_DIR}/scripts/fetch-webview2-loader
+  DEPENDS ${klangbro_setup_inputs}
   COMMENT "Building the setup program"
   VERBATIM)
 add_custom_target(windows_setup ALL DEPENDS ${klangbro_setup})
 
-add_test(NAME installer.silent_install_and_uninstall
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/installer/installer_test.sh ${klangbro_setup} ${CMAKE_BINARY_DIR}/installer_test)
-set_tests_properties(installer.silent_install_and_uninstall PROPERTIES LABELS "installer;wine" TIMEOUT 600)
+# The installer test installs a setup program without the loader, whatever the fetch gave: the installed
+# program must then find the runtime through the registry.
+set(klangbro_test_setup ${CMAKE_BINARY_DIR}/setup-without-loader/klangbro-companion-setup.exe)
+add_custom_command(
+  OUTPUT ${klangbro_test_setup}
+  COMMAND ${klangbro_packaging}/make_setup.sh --without-loader $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
+          ${CMAKE_BINARY_DIR}/setup-without-loader ${klangbro_test_setup}
+  DEPENDS ${klangbro_setup_inputs}
+  COMMENT "Building a setup program without the loader for its test"
+  VERBATIM)
+add_custom_target(windows_test_setup ALL DEPENDS ${klangbro_test_setup})

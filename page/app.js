@@ -5,11 +5,12 @@
 import {
   DOWNLOAD_URL,
   LANGUAGES,
-  TEXTS,
   UPDATE_URL,
-  failureText,
+  failureParts,
   isNewer,
   startLanguage,
+  systemOf,
+  textsFor,
 } from './text.js';
 
 export const REFRESH_INTERVAL_MS = 2500;
@@ -37,14 +38,22 @@ function lookup(table, key) {
   return typeof key === 'string' && Object.hasOwn(table, key) ? table[key] : undefined;
 }
 
-// What decides whether the listings must be asked again: each archive's path, state and presence.
+// What decides whether the listings must be asked again: each archive's path, state, presence and version
+// (size and modification time), so that every write shows, also into an archive that already reads changed.
 export function archivesFingerprint(status) {
-  return JSON.stringify(status.archives.map((a) => [a.path, a.state, a.present]));
+  return JSON.stringify(status.archives.map((a) => [a.path, a.state, a.present, a.size ?? null, a.modifiedUs ?? null]));
 }
 
 export function gameStateText(t, status) {
   if (status.gameFolderChosen) return `${t.game.found}. ${t.game.chosen}`;
   return status.gameFound ? t.game.found : t.game.notFound;
+}
+
+// The search found a game folder other than the one the player chose.
+export function offeredFolder(status) {
+  const found = status.foundFolder;
+  return status.gameFolderChosen && typeof found === 'string' && found !== '' && found !== status.gameFolder
+    ? found : null;
 }
 
 export function stateTagStyle(state) {
@@ -53,9 +62,23 @@ export function stateTagStyle(state) {
   return '';
 }
 
+const hasOriginal = (archive) => archive.original !== null && archive.original !== undefined;
+
+// A game update changes the archive's length, which no write of the program does.
+export function replacedFromOutside(archive) {
+  return hasOriginal(archive) && archive.present && typeof archive.size === 'number'
+    && archive.size !== archive.original.length;
+}
+
 export function archiveSummary(t, archive) {
-  if (archive.original === null || archive.original === undefined) return t.archives.noOriginal;
-  return `${t.archives.original}. ${t.archives.backups(archive.backups.length)}.`;
+  if (!hasOriginal(archive)) return t.archives.noOriginal;
+  const summary = `${t.archives.original}. ${t.archives.backups(archive.backups.length)}.`;
+  return replacedFromOutside(archive) ? `${t.archives.replaced} ${summary}` : summary;
+}
+
+// A restore has something to do: an original to put back, over an archive that is not it (or is gone).
+export function canRestore(archive) {
+  return hasOriginal(archive) && archive.state !== 'original' && archive.path !== '';
 }
 
 export function containerName(t, lang, info) {
@@ -72,6 +95,17 @@ export function containerDetails(t, info) {
 
 export function unreachableNames(lang, unreachable) {
   return unreachable.map((known) => (lang === 'sv' ? known.nameSv : known.nameEn)).join(', ');
+}
+
+// A path's pieces, each ending after a separator, so that a long path wraps between folders, not inside names.
+export function pathPieces(text) {
+  return String(text).match(/[^/\\]*(?:[/\\]|$)/g).filter((piece) => piece !== '');
+}
+
+// The folder that holds a file, by the path's own separators.
+export function parentFolder(path) {
+  const at = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+  return at > 0 ? path.slice(0, at) : path;
 }
 
 export function logTime(time, lang) {
@@ -114,31 +148,55 @@ function button(doc, className, text, onClick) {
   return node;
 }
 
+// Fills a node with a path that wraps only at its separators, after an optional label.
+function fillPath(doc, node, text, label) {
+  const parts = label ? [`${label} `] : [];
+  for (const piece of pathPieces(text)) parts.push(piece, ...(/[/\\]$/.test(piece) ? [doc.createElement('wbr')] : []));
+  node.replaceChildren(...parts);
+  return node;
+}
+
+// A monospaced, selectable path.
+function pathElement(doc, tag, text, label) {
+  return fillPath(doc, element(doc, tag, 'mono path'), text, label);
+}
+
 // Builds the page around its environment: the shell's companion object, the document, fetch and a timer.
-export function createPage({ companion, doc, fetchFn, systemLanguage, setIntervalFn }) {
+export function createPage({ companion, doc, fetchFn, systemLanguage, system, setIntervalFn }) {
   const state = {
     lang: 'en',
-    t: TEXTS.en,
+    t: textsFor('en', system),
     status: null,
     listings: null,
     listingsStamp: '',
     busy: false,
     restoring: null,
+    picking: false,
+    checkingFolder: null,
     pairing: null,
     journal: null,
+    notice: null,
   };
 
   const byId = (id) => doc.getElementById(id);
   const make = (tag, className, text) => element(doc, tag, className, text);
 
-  // Lists are rebuilt only when what they show changed, so that the periodic refresh
-  // does not take away a button under the pointer, the keyboard focus or a selected path.
+  // Parts of the page are rebuilt only when what they show changed, so that the periodic refresh touches
+  // nothing in the document when nothing changed: no layout and no repaint, no button taken away under
+  // the pointer, no keyboard focus or selected path lost.
   const shownInputs = new Map();
-  function rebuildIfChanged(id, inputs, build) {
+  function changedSince(id, inputs) {
     const key = JSON.stringify(inputs);
-    if (shownInputs.get(id) === key) return;
+    if (shownInputs.get(id) === key) return false;
     shownInputs.set(id, key);
-    byId(id).replaceChildren(...build());
+    return true;
+  }
+  function rebuildIfChanged(id, inputs, build) {
+    if (changedSince(id, inputs)) byId(id).replaceChildren(...build());
+  }
+  function setText(id, text) {
+    const node = byId(id);
+    if (node.textContent !== text) node.textContent = text;
   }
 
   function invoke(name, args = {}) {
@@ -158,16 +216,62 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     }
   }
 
-  function showNotice(text, style) {
-    const notice = byId('archives-notice');
-    notice.textContent = text;
-    notice.classList.remove('ok', 'bad');
-    notice.classList.add(style);
-    notice.classList.remove('hidden');
+  // Notices. A notice belongs to the action that made it: the next action takes it away, and so does any
+  // change of the archives it speaks of (seen by the first refresh after it settled on a fingerprint).
+  // A notice about a failed refresh goes as soon as a refresh works again.
+  const NOTICE_PLACES = ['archives-notice', 'pairing-notice'];
+
+  function noticeContent(notice) {
+    const parts = [make('div', 'notice-heading', notice.heading)];
+    if (notice.detail) parts.push(notice.detailIsPath ? pathElement(doc, 'div', notice.detail) : make('div', 'mono', notice.detail));
+    if (notice.actions?.length) {
+      const row = make('div', 'row-actions notice-actions');
+      row.append(...notice.actions.map(([text, onClick]) => button(doc, 'sm', text, onClick)));
+      parts.push(row);
+    }
+    return parts;
   }
 
-  function hideNotice() {
-    byId('archives-notice').classList.add('hidden');
+  let refreshesStarted = 0;
+
+  function showNotice(notice) {
+    state.notice = { stamp: null, shownAfter: refreshesStarted, ...notice };
+    for (const place of NOTICE_PLACES) {
+      const node = byId(place);
+      if (place !== notice.place) {
+        node.classList.add('hidden');
+        continue;
+      }
+      node.replaceChildren(...noticeContent(notice));
+      node.classList.remove('ok', 'bad');
+      node.classList.add(notice.style);
+      node.classList.remove('hidden');
+    }
+  }
+
+  function clearNotice() {
+    if (!state.notice) return;
+    byId(state.notice.place).classList.add('hidden');
+    state.notice = null;
+  }
+
+  function showFailure(failure, place = 'archives-notice', extra = {}) {
+    const { heading, detail } = failureParts(state.t, failure);
+    showNotice({ place, style: 'bad', heading, detail, ...extra });
+  }
+
+  // A new action: the last one's notice no longer speaks of anything.
+  function startAction() {
+    clearNotice();
+  }
+
+  // Only a refresh started after the notice was shown can tell what the notice speaks of.
+  function keepOrDropNotice(stamp, refreshNumber) {
+    const notice = state.notice;
+    if (!notice || refreshNumber <= notice.shownAfter) return;
+    if (notice.fromRefresh) clearNotice();
+    else if (notice.stamp === null) notice.stamp = stamp;
+    else if (notice.stamp !== stamp) clearNotice();
   }
 
   function renderFixedWords() {
@@ -178,22 +282,30 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     for (const choice of byId('lang').querySelectorAll('button[data-lang]')) {
       choice.setAttribute('aria-pressed', String(choice.dataset.lang === state.lang));
     }
+    byId('confirm-cancel').textContent = t.confirm.cancel;
     setWindowTitle(t.name);
   }
 
   function renderGame() {
-    const { status, t } = state;
+    const { status, t, lang, checkingFolder, picking } = state;
     if (!status) return;
-    byId('version').textContent = t.version(status.version);
+    setText('version', t.version(status.version));
+    const offered = offeredFolder(status);
+    const shown = [status.gameFound, status.gameFolderChosen, status.gameFolder, offered, lang, checkingFolder, picking];
+    if (!changedSince('game', shown)) return;
     const line = byId('game-state');
-    line.textContent = gameStateText(t, status);
-    line.classList.toggle('ok', Boolean(status.gameFound));
-    line.classList.toggle('warn', !status.gameFound);
-    byId('game-folder').textContent = status.gameFolder ?? '';
+    line.textContent = checkingFolder !== null ? t.game.checking : gameStateText(t, status);
+    line.classList.toggle('ok', checkingFolder === null && Boolean(status.gameFound));
+    line.classList.toggle('warn', checkingFolder === null && !status.gameFound);
+    fillPath(doc, byId('game-folder'), checkingFolder ?? status.gameFolder ?? '');
+    const found = byId('game-found');
+    if (offered) fillPath(doc, found, offered, `${t.game.foundBySearch}:`);
+    found.classList.toggle('hidden', !offered);
     const help = byId('game-help');
     help.textContent = t.game.notFoundBody;
-    help.classList.toggle('hidden', Boolean(status.gameFound));
-    byId('game-use-found').classList.toggle('hidden', !status.gameFolderChosen);
+    help.classList.toggle('hidden', Boolean(status.gameFound) || checkingFolder !== null);
+    byId('game-use-found').classList.toggle('hidden', !offered);
+    byId('game-change').disabled = picking || checkingFolder !== null;
   }
 
   function archiveItem(archive) {
@@ -207,26 +319,26 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     const text = make('div', 'item-text');
     text.append(
       head,
-      make('div', 'mono', archive.present ? archive.path : t.errors.ARCHIVE_MISSING),
+      archive.present ? pathElement(doc, 'div', archive.path) : make('div', 'mono', t.errors.ARCHIVE_MISSING),
       make('div', 'secondary', archiveSummary(t, archive)),
     );
 
     const actions = make('div', 'row-actions');
     if (archive.backups.length > 0) {
       const newest = archive.backups[0];
-      actions.append(button(doc, 'ghost sm', t.archives.showBackups, () => {
-        invoke('reveal', { path: newest }).catch(() => {});
-      }));
+      actions.append(button(doc, 'ghost sm', t.archives.showBackups, () => revealBackups(newest)));
     }
     const restoring = state.restoring === archive.name;
+    const inviting = archive.state === 'changed' && !replacedFromOutside(archive);
+    const missingWithOriginal = !archive.present && hasOriginal(archive);
     const restoreButton = button(
       doc,
-      archive.state === 'changed' ? 'primary sm' : 'sm',
+      inviting || missingWithOriginal ? 'primary sm' : 'sm',
       restoring ? t.archives.restoring : t.archives.restore,
-      () => restore(archive.name),
+      () => askThenRestore(archive),
     );
     restoreButton.dataset.archive = archive.archive;
-    restoreButton.disabled = archive.original === null || !archive.present || state.busy;
+    restoreButton.disabled = !canRestore(archive) || state.busy;
     actions.append(restoreButton);
 
     const item = make('li');
@@ -252,14 +364,18 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     return item;
   }
 
+  // The whole list, wrapped, with the reason under it; nothing is left to a tooltip.
   function unreachableItem(unreachable) {
     const t = state.t;
-    const item = make('li', 'dim');
+    const item = make('li', 'dim unreachable');
     item.title = t.containers.unreachableWhy;
-    item.append(
+    const text = make('div', 'item-text');
+    text.append(
       make('span', 'name', t.containers.unreachable),
       make('span', 'secondary unreachable-names', unreachableNames(state.lang, unreachable)),
+      make('span', 'secondary unreachable-why', t.containers.unreachableWhy),
     );
+    item.append(text);
     return item;
   }
 
@@ -278,26 +394,33 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     return block;
   }
 
+  function probablyLegend() {
+    const t = state.t;
+    const legend = make('p', 'legend');
+    legend.append(make('span', 'tag warn', t.containers.probably), ` ${t.containers.probablyWhy}`);
+    return legend;
+  }
+
   function renderContainers() {
-    const { t, status, listings } = state;
-    const box = byId('containers');
-    if (!listings) {
-      const gameMissing = status !== null && !status.gameFound;
-      box.replaceChildren(make('p', 'lead', gameMissing ? t.containers.none : t.containers.loading));
-      return;
-    }
-    box.replaceChildren(...listings.map(listingBlock));
-    if (listings.every((listing) => listing.containers.length === 0)) {
-      box.append(make('p', 'lead', t.containers.none));
-    }
+    const { t, status, listings, lang } = state;
+    const gameMissing = status !== null && !status.gameFound;
+    rebuildIfChanged('containers', [listings, lang, gameMissing], () => {
+      if (!listings) return [make('p', 'lead', gameMissing ? t.containers.none : t.containers.loading)];
+      const blocks = listings.map(listingBlock);
+      if (listings.some((listing) => listing.containers.some((info) => info.certainty === 'guess'))) {
+        blocks.unshift(probablyLegend());
+      }
+      if (listings.every((listing) => listing.containers.length === 0)) blocks.push(make('p', 'lead', t.containers.none));
+      return blocks;
+    });
   }
 
   function renderPairing() {
     const { pairing, t } = state;
     if (!pairing) return;
-    byId('code').textContent = pairing.code;
-    byId('pairing-port').textContent = t.pairing.port(pairing.port);
-    byId('pairing-count').textContent = t.pairing.paired(pairing.pairedSites);
+    setText('code', pairing.code);
+    setText('pairing-port', t.pairing.port(pairing.port));
+    setText('pairing-count', t.pairing.paired(pairing.pairedSites));
   }
 
   function logItem(entry) {
@@ -305,8 +428,9 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     const item = make('li');
     item.append(make('div', 'when', logWhen(t, state.lang, entry)), make('div', '', logWhat(t, entry)));
     if (entry.backup !== undefined && entry.backup !== null) {
-      item.append(make('div', 'mono', `${t.log.backup}: ${entry.backup}`));
+      item.append(pathElement(doc, 'div', entry.backup, `${t.log.backup}:`));
     }
+    if (typeof entry.kept === 'string') item.append(pathElement(doc, 'div', entry.kept, `${t.log.kept}:`));
     return item;
   }
 
@@ -318,7 +442,17 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     ));
   }
 
+  function renderAll() {
+    renderGame();
+    renderArchives();
+    renderContainers();
+    renderPairing();
+    renderLog();
+  }
+
   async function refresh(force) {
+    refreshesStarted += 1;
+    const number = refreshesStarted;
     try {
       const [status, pairing, journal] = await Promise.all([
         invoke('status'),
@@ -331,27 +465,84 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
       renderPairing();
       renderLog();
       const stamp = archivesFingerprint(status);
-      if (force || stamp !== state.listingsStamp) {
-        state.listingsStamp = stamp;
-        state.listings = await invoke('listings');
-        renderContainers();
-      }
+      keepOrDropNotice(stamp, number);
+      if (force || stamp !== state.listingsStamp) await relist(stamp);
     } catch (failure) {
-      showNotice(failureText(state.t, failure), 'bad');
+      showFailure(failure, 'archives-notice', { fromRefresh: true });
     }
   }
 
-  async function restore(name) {
+  // A listing that failed is asked again only when the archives change (it reads them whole); its notice
+  // stays until then.
+  async function relist(stamp) {
+    state.listingsStamp = stamp;
+    try {
+      state.listings = await invoke('listings');
+    } catch (failure) {
+      showFailure(failure);
+      return;
+    }
+    renderContainers();
+  }
+
+  // Asks in the page's own dialog; resolves true only when the player presses the button that goes on.
+  function confirmFirst(question, goOn) {
+    const dialog = byId('confirm');
+    byId('confirm-text').textContent = question;
+    const yes = byId('confirm-yes');
+    yes.textContent = goOn;
+    return new Promise((resolve) => {
+      const done = (answer) => {
+        dialog.removeEventListener('close', onClose);
+        yes.removeEventListener('click', onYes);
+        resolve(answer);
+      };
+      const onYes = () => {
+        dialog.returnValue = 'yes';
+        dialog.close();
+      };
+      const onClose = () => done(dialog.returnValue === 'yes');
+      dialog.returnValue = '';
+      yes.addEventListener('click', onYes);
+      dialog.addEventListener('close', onClose);
+      dialog.showModal();
+      yes.focus();
+    });
+  }
+
+  async function askThenRestore(archive) {
+    if (state.busy) return;
+    startAction();
+    const t = state.t;
+    const question = archive.present ? t.archives.restoreAsk(archive.name) : t.archives.restoreMissingAsk(archive.name);
+    if (await confirmFirst(question, t.archives.restoreYes)) await restore(archive.name, false);
+  }
+
+  // The refusal's notice stays while the player makes up their mind.
+  async function askThenForce(name) {
+    const t = state.t;
+    if (await confirmFirst(t.archives.forceAsk(name), t.archives.forceYes)) await restore(name, true);
+  }
+
+  async function restore(name, force) {
     if (state.busy) return;
     state.busy = true;
     state.restoring = name;
     renderArchives();
     try {
-      await invoke('restore', { archive: name });
-      showNotice(state.t.archives.restored(name), 'ok');
+      const report = await invoke('restore', force ? { archive: name, force: true } : { archive: name });
+      const kept = typeof report?.kept === 'string' ? report.kept : '';
+      showNotice({
+        place: 'archives-notice',
+        style: 'ok',
+        heading: state.t.archives.restored(name) + (kept ? ` ${state.t.archives.kept}` : ''),
+        detail: kept,
+        detailIsPath: true,
+      });
       state.listingsStamp = '';
     } catch (failure) {
-      showNotice(failureText(state.t, failure), 'bad');
+      const replaced = failure?.code === 'ARCHIVE_REPLACED' && !force;
+      showFailure(failure, 'archives-notice', replaced ? { actions: [[state.t.archives.force, () => askThenForce(name)]] } : {});
     }
     state.busy = false;
     state.restoring = null;
@@ -359,39 +550,91 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     await refresh(true);
   }
 
+  // The system could not open the folder: its path is shown instead, for the player to copy.
+  async function revealBackups(newest) {
+    startAction();
+    try {
+      await invoke('reveal', { path: newest });
+    } catch {
+      showNotice({
+        place: 'archives-notice', style: 'bad', heading: state.t.archives.revealFailed, detail: parentFolder(newest), detailIsPath: true,
+      });
+    }
+  }
+
   function changeLanguage(next, save) {
     state.lang = next;
-    state.t = TEXTS[next];
+    state.t = textsFor(next, system);
     renderFixedWords();
-    renderGame();
-    renderArchives();
-    renderContainers();
-    renderPairing();
-    renderLog();
-    if (save) invoke('set_language', { language: next }).catch(() => {});
+    renderAll();
+    if (save) {
+      invoke('set_language', { language: next }).catch((failure) => showFailure(failure));
+    }
     refresh(false);
   }
 
   async function chooseGameFolder() {
-    hideNotice();
+    startAction();
+    let picked;
+    state.picking = true;
+    renderGame();
     try {
-      await invoke('choose_game_folder');
+      picked = await invoke('choose_game_folder', { title: state.t.game.pickerTitle });
     } catch (failure) {
-      showNotice(failureText(state.t, failure), 'bad');
+      state.picking = false;
+      renderGame();
+      showFailure(failure);
+      return;
+    } finally {
+      state.picking = false;
+    }
+    // Listing a new folder reads both archives whole, which takes a moment: the game card says so.
+    if (typeof picked === 'string') {
+      state.checkingFolder = picked;
+      renderGame();
+    }
+    state.listingsStamp = '';
+    await refresh(true);
+    state.checkingFolder = null;
+    renderGame();
+  }
+
+  async function useFoundFolder() {
+    startAction();
+    const { status, t } = state;
+    const offered = status ? offeredFolder(status) : null;
+    if (!offered) return;
+    if (!await confirmFirst(t.game.useFoundAsk({ found: offered, chosen: status.gameFolder }), t.game.useFoundYes)) return;
+    try {
+      await invoke('use_found_folder');
+    } catch (failure) {
+      showFailure(failure);
       return;
     }
     state.listingsStamp = '';
     await refresh(true);
   }
 
-  async function useFoundFolder() {
-    await invoke('use_found_folder').catch(() => {});
-    state.listingsStamp = '';
-    await refresh(true);
+  async function newCode() {
+    startAction();
+    try {
+      await invoke('new_code');
+    } catch (failure) {
+      showFailure(failure, 'pairing-notice');
+    }
+    await refresh(false);
   }
 
-  async function callThenRefresh(name) {
-    await invoke(name).catch(() => {});
+  // The tokens are gone from memory either way; only a save that reached the disk keeps them gone.
+  async function forgetPairings() {
+    startAction();
+    try {
+      await invoke('forget_pairings');
+    } catch (failure) {
+      const { detail } = failureParts(state.t, failure);
+      const message = typeof failure === 'string' ? failure : detail;
+      showNotice({ place: 'pairing-notice', style: 'bad', heading: state.t.pairing.forgetFailed, detail: message });
+    }
     await refresh(false);
   }
 
@@ -405,8 +648,9 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     });
     byId('game-change').addEventListener('click', chooseGameFolder);
     byId('game-use-found').addEventListener('click', useFoundFolder);
-    byId('pairing-new').addEventListener('click', () => callThenRefresh('new_code'));
-    byId('pairing-forget').addEventListener('click', () => callThenRefresh('forget_pairings'));
+    byId('pairing-new').addEventListener('click', newCode);
+    byId('pairing-forget').addEventListener('click', forgetPairings);
+    byId('confirm-cancel').addEventListener('click', () => byId('confirm').close());
   }
 
   async function checkForUpdate(currentVersion) {
@@ -429,17 +673,25 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, setInterva
     chip.classList.remove('hidden');
   }
 
+  // The refresh rests while the window is hidden or minimised, and runs at once when it shows again.
+  const pageHidden = () => doc.visibilityState === 'hidden';
+
   async function start() {
     const firstStatus = await invoke('status').catch(() => null);
     state.status = firstStatus;
     const lang = startLanguage(firstStatus?.language ?? null, systemLanguage);
     changeLanguage(lang, false);
-    doc.title = TEXTS[lang].name;
+    doc.title = textsFor(lang, system).name;
     attachHandlers();
     // Neither the first listing, which reads both archives whole, nor the update check holds up the timer.
     refresh(true);
     if (firstStatus) checkForUpdate(firstStatus.version);
-    setIntervalFn(() => refresh(false), REFRESH_INTERVAL_MS);
+    setIntervalFn(() => {
+      if (!pageHidden()) refresh(false);
+    }, REFRESH_INTERVAL_MS);
+    doc.addEventListener('visibilitychange', () => {
+      if (!pageHidden()) refresh(false);
+    });
   }
 
   return { start, refresh, state };
@@ -451,6 +703,7 @@ function startInWindow() {
     doc: document,
     fetchFn: (url, options) => window.fetch(url, options),
     systemLanguage: navigator.language ?? '',
+    system: systemOf(navigator.userAgent),
     setIntervalFn: (callback, ms) => window.setInterval(callback, ms),
   }).start();
 }

@@ -72,6 +72,11 @@ const sv = {
     notFoundBody: 'Programmet letade i Epic Games, Steam och Rockstar Games Launcher. Välj mappen själv: den som har GTA5.exe och x64\\audio\\sfx i sig.',
     change: 'Byt mapp',
     useFound: 'Använd den hittade mappen',
+    foundBySearch: 'Programmet hittade',
+    useFoundAsk: ({ found, chosen }) => `Använda mappen som programmet hittade, ${found}? Mappen du valde, ${chosen}, glöms.`,
+    useFoundYes: 'Använd den',
+    pickerTitle: 'Välj mappen med GTA V',
+    checking: 'Kontrollerar mappen \u2026',
   },
   archives: {
     title: 'Ljudarkiven',
@@ -88,12 +93,22 @@ const sv = {
     showBackups: 'Visa säkerhetskopior',
     original: 'Originalet ligger bredvid arkivet',
     noOriginal: 'Ingen originalkopia än: programmet tar en innan det skriver första gången.',
+    replaced: 'Arkivet har bytts ut utanför programmet, troligen av en speluppdatering.',
+    restoreAsk: (name) => `Återställa ${name}? Ljuden som sajten skrev in i arkivet tas bort. En säkerhetskopia av arkivet som det är nu sparas.`,
+    restoreMissingAsk: (name) => `Lägga tillbaka ${name} från originalkopian? Arkivet saknas i spelmappen.`,
+    restoreYes: 'Återställ',
+    force: 'Lägg tillbaka originalet ändå',
+    forceAsk: (name) => `Lägga tillbaka originalet av ${name} ändå? Uppdateringen tas bort ur spelet (en säkerhetskopia av den sparas), och startprogrammet kan ladda ner den igen.`,
+    forceYes: 'Lägg tillbaka ändå',
+    kept: 'Arkivet som det var sparades här:',
+    revealFailed: 'Mappen kunde inte öppnas. Säkerhetskopiorna ligger här:',
   },
   containers: {
     title: 'Ljudfiler i spelet',
     lead: 'De filer programmet når utan spelets nycklar. Namnen kommer från ordningen i arkivet och från ljud vi känner igen.',
     open: 'öppna',
     probably: 'troligen',
+    probablyWhy: 'namnet är gissat utifrån ljuden, inte läst ur arkivet.',
     unknown: 'Okänd fil',
     sounds: (n) => (n === 1 ? '1 ljud' : `${n} ljud`),
     seconds: (s) => `${oneDecimal(s, 'sv')} s`,
@@ -106,15 +121,16 @@ const sv = {
     loading: 'Läser arkiven \u2026',
   },
   pairing: {
-    title: 'Parning',
+    title: 'Parkoppling',
     lead: `Öppna Tonvalvet på ${SITE_HOST}, välj Programmet och skriv in koden. Koden byts när den använts.`,
     port: (p) => `Programmet lyssnar på 127.0.0.1, port ${p}`,
     newCode: 'Ny kod',
-    forget: 'Glöm parningarna',
+    forget: 'Glöm parkopplingarna',
     paired: (n) => {
-      if (n === 0) return 'Ingen sida parad än';
-      return n === 1 ? '1 sida parad' : `${n} sidor parade`;
+      if (n === 0) return 'Ingen sida parkopplad';
+      return n === 1 ? '1 sida parkopplad' : `${n} sidor parkopplade`;
     },
+    forgetFailed: 'Att parkopplingarna glömts kunde inte sparas. Sajterna är utestängda bara tills programmet avslutas.',
     local: 'Sajten pratar bara med programmet på den här datorn. Inget skickas någon annanstans.',
   },
   log: {
@@ -123,13 +139,21 @@ const sv = {
     kinds: {
       original: (entry) => `Originalkopia av ${entry.archive} togs`,
       patch: (entry) => `${patchSubject(entry, 'fil')} skrevs in i ${entry.archive} (${wholeKilobytes(entry.bytes ?? 0)} kB)`,
-      restore: (entry) => `${entry.archive} återställdes till originalet`,
+      restore: (entry) => {
+        if (entry.was === 'missing') return `${entry.archive} lades tillbaka från originalkopian (arkivet saknades)`;
+        if (entry.was === 'replaced') return `${entry.archive} återställdes till originalet över en uppdatering`;
+        return `${entry.archive} återställdes till originalet`;
+      },
     },
     by: {
       app: 'programmet',
       site: 'sajten',
     },
     backup: 'Kopia',
+    kept: 'Sparad',
+  },
+  confirm: {
+    cancel: 'Avbryt',
   },
   warnings: {
     title: 'Att tänka på',
@@ -169,6 +193,11 @@ const en = {
     notFoundBody: 'The program looked in Epic Games, Steam and the Rockstar Games Launcher. Choose the folder yourself: the one with GTA5.exe and x64\\audio\\sfx in it.',
     change: 'Change folder',
     useFound: 'Use the folder found',
+    foundBySearch: 'The program found',
+    useFoundAsk: ({ found, chosen }) => `Use the folder the program found, ${found}? The folder you chose, ${chosen}, is dropped.`,
+    useFoundYes: 'Use it',
+    pickerTitle: 'Choose the GTA V folder',
+    checking: 'Checking the folder \u2026',
   },
   archives: {
     title: 'The sound archives',
@@ -185,12 +214,22 @@ const en = {
     showBackups: 'Show backups',
     original: 'The original lies beside the archive',
     noOriginal: 'No original copy yet: the program takes one before its first write.',
+    replaced: 'The archive was replaced outside the program, probably by a game update.',
+    restoreAsk: (name) => `Restore ${name}? The sounds the site wrote into this archive are taken out; a backup of it is kept.`,
+    restoreMissingAsk: (name) => `Put ${name} back from its original copy? The archive is missing from the game folder.`,
+    restoreYes: 'Restore',
+    force: 'Put the original back anyway',
+    forceAsk: (name) => `Put the original of ${name} back anyway? The update is undone (a backup of it is kept), and the launcher may download it again.`,
+    forceYes: 'Put it back anyway',
+    kept: 'The archive as it was is kept here:',
+    revealFailed: 'The folder could not be opened. The backups are here:',
   },
   containers: {
     title: 'Sound files in the game',
     lead: 'The files the program reaches without the game\'s keys. The names come from the archive\'s order and from sounds we recognise.',
     open: 'open',
     probably: 'probably',
+    probablyWhy: 'a name guessed from the sounds, not read from the archive.',
     unknown: 'Unknown file',
     sounds: (n) => (n === 1 ? '1 sound' : `${n} sounds`),
     seconds: (s) => `${oneDecimal(s, 'en')} s`,
@@ -204,14 +243,15 @@ const en = {
   },
   pairing: {
     title: 'Pairing',
-    lead: `Open the sound editor on ${SITE_HOST}, choose The program and type the code. The code changes once used.`,
+    lead: `Open the sound editor on ${SITE_HOST}, choose the program and type the code. The code changes once used.`,
     port: (p) => `The program listens on 127.0.0.1, port ${p}`,
     newCode: 'New code',
     forget: 'Forget pairings',
     paired: (n) => {
-      if (n === 0) return 'No site paired yet';
+      if (n === 0) return 'No site paired';
       return n === 1 ? '1 site paired' : `${n} sites paired`;
     },
+    forgetFailed: 'Forgetting the pairings could not be saved. The sites are shut out only until the program ends.',
     local: 'The site talks only to the program on this computer. Nothing is sent anywhere else.',
   },
   log: {
@@ -220,13 +260,21 @@ const en = {
     kinds: {
       original: (entry) => `Original copy of ${entry.archive} taken`,
       patch: (entry) => `${patchSubject(entry, 'file')} written into ${entry.archive} (${wholeKilobytes(entry.bytes ?? 0)} kB)`,
-      restore: (entry) => `${entry.archive} restored to the original`,
+      restore: (entry) => {
+        if (entry.was === 'missing') return `${entry.archive} put back from its original copy (the archive was missing)`;
+        if (entry.was === 'replaced') return `${entry.archive} restored to the original over an update`;
+        return `${entry.archive} restored to the original`;
+      },
     },
     by: {
       app: 'the program',
       site: 'the site',
     },
     backup: 'Copy',
+    kept: 'Kept',
+  },
+  confirm: {
+    cancel: 'Cancel',
   },
   warnings: {
     title: 'Keep in mind',
@@ -254,6 +302,56 @@ const en = {
 };
 
 export const TEXTS = deepFreeze({ sv, en });
+
+export const SYSTEMS = Object.freeze(['windows', 'linux']);
+
+// The texts above speak of Windows; on Linux the search looks in Steam's libraries only, and paths use '/'.
+const LINUX_TEXTS = {
+  sv: {
+    game: {
+      notFoundBody: 'Programmet letade i Steams bibliotek (~/.steam/steam, ~/.local/share/Steam och Flatpak-Steam i ~/.var/app/com.valvesoftware.Steam) och i biblioteken som Steam listar. Välj mappen själv: den som har GTA5.exe och x64/audio/sfx i sig.',
+    },
+    errors: { NOT_GAME_FOLDER: 'Mappen har inget x64/audio/sfx/RESIDENT.rpf eller WEAPONS_PLAYER.rpf i sig.' },
+  },
+  en: {
+    game: {
+      notFoundBody: 'The program looked in Steam\'s libraries (~/.steam/steam, ~/.local/share/Steam and Flatpak Steam in ~/.var/app/com.valvesoftware.Steam) and in the libraries Steam lists. Choose the folder yourself: the one with GTA5.exe and x64/audio/sfx in it.',
+    },
+    errors: { NOT_GAME_FOLDER: 'The folder has no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf in it.' },
+  },
+};
+
+function merged(base, changes) {
+  const out = { ...base };
+  for (const [key, value] of Object.entries(changes)) {
+    out[key] = typeof value === 'object' && value !== null ? merged(base[key], value) : value;
+  }
+  return out;
+}
+
+const TABLES = deepFreeze({
+  windows: { sv: TEXTS.sv, en: TEXTS.en },
+  linux: { sv: merged(TEXTS.sv, LINUX_TEXTS.sv), en: merged(TEXTS.en, LINUX_TEXTS.en) },
+});
+
+// The system the window runs on, told by its web view's user agent.
+export function systemOf(userAgent) {
+  return typeof userAgent === 'string' && userAgent.includes('Windows') ? 'windows' : 'linux';
+}
+
+// The text table of a language on a system.
+export function textsFor(lang, system) {
+  return TABLES[SYSTEMS.includes(system) ? system : 'windows'][lang === 'sv' ? 'sv' : 'en'];
+}
+
+// A failure as the page shows it: the page's own sentence as the heading, and the program's message (which
+// names the step, the file and the reason) below it when it says more than the heading.
+export function failureParts(t, failure) {
+  const heading = failureText(t, failure);
+  const message = failure !== null && typeof failure === 'object' ? failure.message : undefined;
+  const detail = typeof message === 'string' && message !== '' && message !== heading ? message : '';
+  return { heading, detail };
+}
 
 // The text for a failure: the table's own text for a known code, else its message, else the value as text.
 export function failureText(t, failure) {

@@ -1,7 +1,7 @@
 // The program's entry: checks the command line, locks the data folders (a second start hands over to the
 // running program and ends), builds the window's context, opens the window, and in the window's setup step
-// builds the shared state and starts the local bridge. Runs until the window is closed; writes nothing at
-// exit.
+// builds the shared state and starts the local bridge. Runs until the window is closed (or the program is
+// asked to end); at exit it only removes bridge.json.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/announce.h"
 #include "bridge/bridge_state.h"
 #include "bridge/runtime.h"
 #include "bridge/server.h"
@@ -67,8 +68,10 @@ class Program {
     auto ran = shell::run_shell(context, {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
                                             return on_command(name, args, std::move(answer));
                                           },
-                                          [this](shell::WindowShell& window) { return setup(window); }});
+                                          [this](shell::WindowShell& window) { return setup(window); },
+                                          [this] { withdraw(); }});
     window_ = nullptr;
+    withdraw();
     return ran;
   }
 
@@ -83,13 +86,20 @@ class Program {
     return {};
   }
 
+  // The window closed or the program was asked to end: bridge.json no longer names a running bridge.
+  void withdraw() {
+    if (shared_) withdraw_announcement(*shared_->bridge);
+  }
+
   CommandHost command_host(shell::WindowShell& window) {
     return CommandHost{
         .run_blocking = [this](std::function<void()> work) { runtime_.post_blocking(std::move(work)); },
         .post_to_window = shell::post_to_window_thread,
         // Only ever called from tasks on the window thread, which run while the window exists.
-        .choose_folder = [&window](std::optional<std::filesystem::path> start,
-                                   FolderChosen done) { window.choose_folder(std::move(start), std::move(done)); },
+        .choose_folder = [&window](std::optional<std::filesystem::path> start, std::string title,
+                                   FolderChosen done) {
+          window.choose_folder(std::move(start), std::move(title), std::move(done));
+        },
     };
   }
 

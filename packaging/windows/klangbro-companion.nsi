@@ -1,6 +1,8 @@
 ; The per-user setup program: installs without administrator rights under the user's own programs folder
 ; (%LOCALAPPDATA%\Programs), adds a Start-menu shortcut, registers the uninstaller and the
-; klangbro-companion: links for this user only, and says so when Microsoft's WebView2 runtime is missing.
+; klangbro-companion: links for this user only. When Microsoft's WebView2 runtime is missing it offers to
+; fetch Microsoft's Evergreen bootstrapper with the system's own curl.exe and run it (a silent install takes
+; the offer); when that is declined or fails it says so and opens Microsoft's page.
 ; The uninstaller removes the program and nothing of the player's: settings, journal, backups and original
 ; copies live in other folders and stay.
 ;
@@ -32,6 +34,10 @@ SetCompressor /SOLID lzma
 ; Microsoft's documented registration of the WebView2 runtime, per machine and per user.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define WEBVIEW2_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/"
+; Microsoft's permanent link to the Evergreen bootstrapper, which installs the runtime that fits the machine.
+!define WEBVIEW2_BOOTSTRAPPER "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+; The bootstrapper runs only when Windows finds it signed, and signed by Microsoft.
+!define MICROSOFT_SIGNED "$$s = Get-AuthenticodeSignature -LiteralPath $$env:KLANGBRO_BOOTSTRAPPER; if ($$s.Status -eq 'Valid' -and $$s.SignerCertificate.Subject -like 'CN=Microsoft Corporation,*') { exit 0 } else { exit 1 }"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -57,6 +63,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 LangString NoWebView2 ${LANG_ENGLISH} "${PRODUCT} shows its window with the Microsoft Edge WebView2 Runtime, which is not installed on this computer.$\r$\n$\r$\nMicrosoft offers it free of charge; its page opens in your browser now. Install it before you start the program."
 LangString NoWebView2 ${LANG_SWEDISH} "Klangbro för datorn visar sitt fönster med Microsoft Edge WebView2 Runtime, som inte är installerad på den här datorn.$\r$\n$\r$\nMicrosoft erbjuder den gratis; dess sida öppnas nu i din webbläsare. Installera den innan du startar programmet."
+LangString OfferWebView2 ${LANG_ENGLISH} "${PRODUCT} shows its window with the Microsoft Edge WebView2 Runtime, which is not installed on this computer.$\r$\n$\r$\nMicrosoft offers it free of charge. Shall the setup program fetch Microsoft's installer for it from Microsoft's site and install it now?"
+LangString OfferWebView2 ${LANG_SWEDISH} "Klangbro för datorn visar sitt fönster med Microsoft Edge WebView2 Runtime, som inte är installerad på den här datorn.$\r$\n$\r$\nMicrosoft erbjuder den gratis. Ska installationsprogrammet hämta Microsofts installationsprogram för den från Microsofts webbplats och installera den nu?"
 LangString ShortcutName ${LANG_ENGLISH} "${PRODUCT}"
 LangString ShortcutName ${LANG_SWEDISH} "Klangbro för datorn"
 
@@ -88,6 +96,37 @@ Function WebView2Installed
   ${OrIf} $0 == "0.0.0.0"
     ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
   ${EndIf}
+FunctionEnd
+
+; Fetches Microsoft's Evergreen bootstrapper with the system's curl.exe (Windows 10 1803 and later), checks
+; its signature and runs it silently. $0 is "" afterwards when the runtime is still missing.
+Function FetchWebView2
+  InitPluginsDir
+  StrCpy $1 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
+  DetailPrint "Fetching Microsoft's WebView2 Runtime installer: ${WEBVIEW2_BOOTSTRAPPER}"
+  nsExec::ExecToLog '"$SYSDIR\curl.exe" --fail --location --silent --show-error --proto =https --max-time 600 --output "$1" "${WEBVIEW2_BOOTSTRAPPER}"'
+  Pop $2
+  ${If} $2 != 0
+    DetailPrint "The installer could not be fetched (curl: $2)"
+    StrCpy $0 ""
+    Return
+  ${EndIf}
+  System::Call 'kernel32::SetEnvironmentVariable(t "KLANGBRO_BOOTSTRAPPER", t r1)'
+  nsExec::ExecToLog `"$SYSDIR\WindowsPowerShell\v1.0\powershell.exe" -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "${MICROSOFT_SIGNED}"`
+  Pop $2
+  ${If} $2 != 0
+    DetailPrint "The installer is not signed by Microsoft: it is not run"
+    Delete "$1"
+    StrCpy $0 ""
+    Return
+  ${EndIf}
+  DetailPrint "Installing the Microsoft Edge WebView2 Runtime"
+  ExecWait '"$1" /silent /install' $2
+  Delete "$1"
+  ${If} $2 != 0
+    DetailPrint "Microsoft's installer ended with $2"
+  ${EndIf}
+  Call WebView2Installed
 FunctionEnd
 
 Section "Program"
@@ -122,6 +161,12 @@ Section "Program"
   WriteRegStr HKCU "${URL_SCHEME_KEY}\shell\open\command" "" '"$INSTDIR\${EXECUTABLE}" "%1"'
 
   Call WebView2Installed
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    MessageBox MB_YESNO|MB_ICONQUESTION "$(OfferWebView2)" /SD IDYES IDNO webview2_declined
+    Call FetchWebView2
+    webview2_declined:
+  ${EndIf}
   ${If} $0 == ""
   ${OrIf} $0 == "0.0.0.0"
     DetailPrint "The Microsoft Edge WebView2 Runtime is missing: ${WEBVIEW2_PAGE}"

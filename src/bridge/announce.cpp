@@ -33,4 +33,13 @@ void announce_port(BridgeState& bridge, std::uint16_t port) {
                                    bridge_file_text(port, app.version, platform::process_id()), false);
 }
 
+void withdraw_announcement(BridgeState& bridge) {
+  const std::uint16_t port = bridge.port.load();
+  if (port == 0) return;
+  AppState& app = *bridge.app;
+  const std::filesystem::path file = app.data_dir / BRIDGE_FILE_NAME;
+  const auto text = app.files().read_whole_file(file);
+  if (text && *text == bridge_file_text(port, app.version, platform::process_id())) (void)app.files().remove_file(file);
+}
+
 }  // namespace klangbro

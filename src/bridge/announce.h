@@ -21,4 +21,8 @@ std::string bridge_file_text(std::uint16_t port, std::string_view version, std::
 // either file are ignored, the bridge serves all the same.
 void announce_port(BridgeState& bridge, std::uint16_t port);
 
+// As the program ends: removes bridge.json when it is still the one this process wrote, so that nothing names
+// a process that is gone. Failures are ignored; the next start writes the file anew.
+void withdraw_announcement(BridgeState& bridge);
+
 }  // namespace klangbro

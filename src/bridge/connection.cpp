@@ -15,6 +15,7 @@
 #include "bridge/refusals.h"
 #include "bridge/request_head.h"
 #include "bridge/request_plan.h"
+#include "bridge/route_table.h"
 #include "bridge/server.h"
 
 namespace klangbro {
@@ -169,7 +170,7 @@ asio::awaitable<Reply> answer(Context& context, RequestPlan& plan, Connection& c
   }
   // A turn of the pairing throttle or a long write is no silence of the client's.
   connection.deadline.expires_never();
-  if (call.route == Route::Pair) {
+  if (facts_of(call.route).throttled) {
     const PairingTurn turn = co_await wait_for_pairing_turn(context.bridge, connection, parser.get().body());
     if (turn.outcome == PairingWait::Busy) co_return pairing_busy(turn.retry_after);
     // Closed by the peer or for room while it waited: its entry is not judged, and nothing more is read.

@@ -8,6 +8,7 @@
 #include "bridge/pair_body.h"
 #include "bridge/pairing.h"
 #include "bridge/refusals.h"
+#include "bridge/route_table.h"
 #include "bridge/server.h"
 
 namespace klangbro {
@@ -28,7 +29,7 @@ std::variant<Reply, RouteCall> call_or_refusal(const RequestHead& head, const Ro
     if (!index) return invalid_index(match.index);
     call.index = *index;
   }
-  if (match.route == Route::Pair && !names_json(head.content_type)) return not_json_content_type();
+  if (facts_of(match.route).json_body && !names_json(head.content_type)) return not_json_content_type();
   if (needs_body(match.route) && head.content_length && *head.content_length > body_limit_for(match.route)) {
     return body_too_large();
   }
@@ -59,10 +60,10 @@ bool names_this_bridge(BridgeState& bridge, const std::vector<std::string_view>&
 
 }  // namespace
 
-std::uint64_t body_limit_for(Route route) { return route == Route::Pair ? PAIR_BODY_LIMIT : BRIDGE_BODY_LIMIT; }
+std::uint64_t body_limit_for(Route route) { return facts_of(route).body_limit; }
 
 void mark_uncacheable(Route route, Reply& reply) {
-  if (route == Route::Pair || route == Route::ContainerRead) reply.headers.emplace_back("Cache-Control", "no-store");
+  if (facts_of(route).no_store) reply.headers.emplace_back("Cache-Control", "no-store");
 }
 
 RequestPlan plan_request(BridgeState& bridge, const RequestHead& head) {

@@ -1,30 +1,13 @@
 #include "bridge/router.h"
 
-#include <array>
 #include <charconv>
 #include <vector>
 
+#include "bridge/route_table.h"
 #include "platform/utf8.h"
 
 namespace klangbro {
 namespace {
-
-struct RoutePattern {
-  std::string_view method;
-  std::string_view path;
-  Route route;
-  bool open;
-};
-
-constexpr std::array<RoutePattern, 7> ROUTES{{
-    {"GET", "/status", Route::Status, true},
-    {"POST", "/pair", Route::Pair, true},
-    {"GET", "/containers", Route::Containers, false},
-    {"GET", "/containers/{archive}/{index}", Route::ContainerRead, false},
-    {"PUT", "/containers/{archive}/{index}", Route::ContainerWrite, false},
-    {"POST", "/restore/{archive}", Route::Restore, false},
-    {"GET", "/log", Route::Log, false},
-}};
 
 std::vector<std::string_view> split_path(std::string_view path) {
   std::vector<std::string_view> segments;
@@ -96,7 +79,7 @@ RouteMatch match_route(std::string_view method, std::string_view target) {
   const std::string_view path = target.substr(0, target.find('?'));
   if (!path.starts_with('/')) return match;
   const auto segments = split_path(path);
-  for (const RoutePattern& pattern : ROUTES) {
+  for (const RouteFacts& pattern : ROUTE_TABLE) {
     RouteMatch candidate;
     if (!path_matches(pattern.path, segments, candidate)) continue;
     if (match.kind == RouteMatch::Kind::NoPath) {

@@ -4,6 +4,7 @@
 
 #include "bridge/pair_body.h"
 #include "bridge/pairing.h"
+#include "bridge/route_table.h"
 #include "core/archive.h"
 #include "core/container_read.h"
 #include "core/journal.h"
@@ -79,7 +80,7 @@ Reply log_route(BridgeState& bridge) {
 
 }  // namespace
 
-bool needs_body(Route route) { return route == Route::Pair || route == Route::ContainerWrite; }
+bool needs_body(Route route) { return facts_of(route).body_limit > 0; }
 
 Reply run_route(BridgeState& bridge, const RouteCall& call, std::string_view body) {
   switch (call.route) {

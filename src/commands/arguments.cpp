@@ -4,7 +4,12 @@ namespace klangbro {
 
 namespace {
 
-std::string in_backticks(std::string_view name) { return "`" + std::string(name) + "`"; }
+// Appended piece by piece: GCC 12 at -O3 misreads the bounds of a string made as "literal" + string.
+std::string in_backticks(std::string_view name) {
+  std::string quoted(1, '`');
+  quoted.append(name).push_back('`');
+  return quoted;
+}
 
 }  // namespace
 
@@ -50,6 +55,13 @@ std::expected<std::optional<std::uint64_t>, std::string> CommandArguments::optio
   if (value == nullptr) return std::nullopt;
   if (!value->is_number_unsigned()) return std::unexpected(wrong_type(key, "an unsigned integer or null"));
   return value->get<std::uint64_t>();
+}
+
+std::expected<std::optional<bool>, std::string> CommandArguments::optional_bool(std::string_view key) const {
+  const nlohmann::json* value = present(key);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_boolean()) return std::unexpected(wrong_type(key, "a boolean or null"));
+  return value->get<bool>();
 }
 
 }  // namespace klangbro

@@ -19,6 +19,7 @@ class CommandArguments {
   std::expected<std::string, std::string> required_text(std::string_view key) const;
   std::expected<std::optional<std::string>, std::string> optional_text(std::string_view key) const;
   std::expected<std::optional<std::uint64_t>, std::string> optional_unsigned(std::string_view key) const;
+  std::expected<std::optional<bool>, std::string> optional_bool(std::string_view key) const;
 
  private:
   CommandArguments(std::string command, nlohmann::json object)

@@ -11,6 +11,8 @@ namespace klangbro {
 
 namespace {
 
+constexpr std::string_view DEFAULT_PICKER_TITLE = "Choose the GTA V folder";
+
 // The picker opens in the folder only when its path is plain Unicode text (it survives the trip through text).
 std::optional<std::filesystem::path> picker_start(const std::optional<std::filesystem::path>& found) {
   if (!found || platform::path_from_text(platform::path_text(*found)) != *found) return std::nullopt;
@@ -22,11 +24,18 @@ CommandOutcome store_game_folder(AppState& app, const std::filesystem::path& pic
   return CommandOutcome::answer(platform::path_text(picked));
 }
 
+// The picker's title in the page's language, which the page passes; English when it does not.
+std::string picker_title(const CommandArguments& args) {
+  auto title = args.optional_text("title");
+  return title && *title ? **title : std::string(DEFAULT_PICKER_TITLE);
+}
+
 // On the window thread: shows the picker and, when the user picks a folder, stores it on the pool.
 void pick_and_store(const CommandCall& call, std::optional<std::filesystem::path> start, AnswerCommand answer) {
   auto host = call.host;
   auto app = call.state.app;
-  host->choose_folder(std::move(start), [host, app, answer](std::optional<std::filesystem::path> picked) {
+  host->choose_folder(std::move(start), picker_title(call.args),
+                      [host, app, answer](std::optional<std::filesystem::path> picked) {
     if (!picked) return answer(CommandOutcome::null_answer());
     defer(host, [app, folder = *picked] { return store_game_folder(*app, folder); }, answer);
   });
@@ -35,6 +44,7 @@ void pick_and_store(const CommandCall& call, std::optional<std::filesystem::path
 }  // namespace
 
 void choose_game_folder_command(CommandCall& call) {
+  if (auto title = call.args.optional_text("title"); !title) return call.answer(CommandOutcome::refusal(title.error()));
   auto window_answer = std::make_shared<WindowAnswer>(call.host, std::move(call.answer));
   call.host->run_blocking([call, window_answer] {
     std::optional<std::filesystem::path> found;

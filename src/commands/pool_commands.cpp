@@ -6,7 +6,6 @@
 #include "commands/command_call.h"
 #include "commands/path_argument.h"
 #include "core/archive.h"
-#include "core/backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/reports.h"
@@ -30,10 +29,10 @@ std::optional<std::string> known_language(const std::optional<std::string>& aske
   return std::nullopt;
 }
 
-CommandOutcome restore_named_archive(AppState& app, const std::string& received) {
+CommandOutcome restore_named_archive(AppState& app, const std::string& received, RestoreOptions options) {
   const std::optional<Archive> archive = parse_archive(received);
   if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
-  auto restored = restore_archive(app, *archive, ACTOR_APP);
+  auto restored = restore_archive(app, *archive, ACTOR_APP, options);
   if (!restored) return CommandOutcome::failure(restored.error());
   return CommandOutcome::answer(restore_report_to_json(*restored));
 }
@@ -65,7 +64,11 @@ DecodedCall journal_command(const CommandCall& call) {
 DecodedCall restore_command(const CommandCall& call) {
   const auto text = call.args.required_text("archive");
   if (!text) return std::unexpected(text.error());
-  return [app = call.state.app, received = *text] { return restore_named_archive(*app, received); };
+  const auto force = call.args.optional_bool("force");
+  if (!force) return std::unexpected(force.error());
+  return [app = call.state.app, received = *text, options = RestoreOptions{.force = force->value_or(false)}] {
+    return restore_named_archive(*app, received, options);
+  };
 }
 
 DecodedCall reveal_command(const CommandCall& call) {

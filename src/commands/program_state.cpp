@@ -6,6 +6,7 @@
 #include "core/game_folder.h"
 #include "core/settings.h"
 #include "platform/file_system.h"
+#include "platform/patient_files.h"
 #include "platform/system.h"
 
 namespace klangbro {
@@ -28,7 +29,7 @@ std::expected<AppPaths, std::string> resolve_program_folders() {
 }
 
 SharedState build_program_state(const AppPaths& folders) {
-  auto files = std::make_shared<platform::SystemFileSystem>();
+  auto files = platform::program_file_system();
   Settings settings = load_settings(*files, folders.data_dir / "settings.json");
   auto app = std::make_shared<AppState>(std::string(APP_VERSION), folders, std::move(settings),
                                         system_search_sources(), files);

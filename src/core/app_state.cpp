@@ -8,7 +8,7 @@ AppState::AppState(std::string version_text, AppPaths paths, Settings settings, 
       version(std::move(version_text)),
       data_dir(paths.data_dir),
       settings_path(paths.data_dir / "settings.json"),
-      backups(paths.local_data_dir / "backups"),
+      backups_folder(paths.local_data_dir / "backups"),
       journal(*file_system, paths.data_dir / "log.jsonl"),
       search_sources(std::move(sources)),
       settings_(std::move(settings)) {}

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/backup_store.h"
+#include "core/archive_cache.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/settings.h"
@@ -35,7 +35,8 @@ class AppState {
   const std::string version;
   const std::filesystem::path data_dir;
   const std::filesystem::path settings_path;  // data_dir / "settings.json"
-  BackupStore backups;                        // local_data_dir / "backups", with the hash cache
+  const std::filesystem::path backups_folder;  // local_data_dir / "backups": dated backups, originals.json
+  ArchiveCache archives;                      // what is known of each archive version (hashes, scans)
   Journal journal;                            // data_dir / "log.jsonl"
   const GameSearchSources search_sources;
 

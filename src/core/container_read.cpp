@@ -11,7 +11,7 @@ namespace klangbro {
 Result<std::string> read_container(AppState& app, Archive archive, std::uint64_t index) {
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto indexed = indexed_scan(app.files(), app.backups.archives(), *file);
+  auto indexed = indexed_scan(app.files(), app.archives, *file);
   if (!indexed) return fail(indexed.error());
   const std::vector<OpenContainer>& containers = indexed->scan->containers;
   if (index >= containers.size()) return fail(errors::no_such_container(index));

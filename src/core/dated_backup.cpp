@@ -4,7 +4,6 @@
 #include <charconv>
 #include <functional>
 
-#include "core/backup.h"
 #include "core/new_copy.h"
 #include "core/time_format.h"
 #include "platform/files.h"
@@ -18,7 +17,6 @@ using platform::path_text;
 
 // A clash on a name means another backup took it at the same moment; the next number is tried.
 constexpr int NAME_ATTEMPTS = 16;
-constexpr std::string_view TEMP_SUFFIX = ".tmp";
 
 bool all_digits(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
@@ -81,8 +79,8 @@ void remove_unfinished_backups(platform::FileSystem& files, const std::filesyste
   if (!entries) return;
   for (const auto& entry : *entries) {
     const std::string name = path_text(entry.full_path.filename());
-    if (!name.ends_with(TEMP_SUFFIX)) continue;
-    if (is_backup_name(std::string_view(name).substr(0, name.size() - TEMP_SUFFIX.size()), archive_file)) {
+    if (!name.ends_with(TEMPORARY_SUFFIX)) continue;
+    if (is_backup_name(std::string_view(name).substr(0, name.size() - TEMPORARY_SUFFIX.size()), archive_file)) {
       (void)files.remove_file(entry.full_path);
     }
   }

@@ -23,6 +23,10 @@ std::optional<std::filesystem::path> find_game_folder(AppState& app) {
     const std::filesystem::path folder = platform::path_from_text(*chosen);
     if (is_game_folder(app.files(), folder)) return folder;
   }
+  return search_game_folder(app);
+}
+
+std::optional<std::filesystem::path> search_game_folder(AppState& app) {
   for (const auto& candidate : game_folder_candidates(app.files(), app.search_sources))
     if (is_game_folder(app.files(), candidate)) return candidate;
   return std::nullopt;

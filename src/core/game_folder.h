@@ -34,7 +34,10 @@ std::vector<std::filesystem::path> game_folder_candidates(platform::FileSystem& 
 // Library folders named by the "path" lines of a libraryfolders.vdf text.
 std::vector<std::string> parse_library_folders(std::string_view vdf_text);
 
+// The user's choice when it is a game folder, else the search's find.
 std::optional<std::filesystem::path> find_game_folder(AppState& app);
+// The search alone, as if nothing were chosen.
+std::optional<std::filesystem::path> search_game_folder(AppState& app);
 Result<void> set_game_folder(AppState& app, std::optional<std::filesystem::path> folder);
 std::filesystem::path archive_path_in(const std::filesystem::path& game_folder, Archive archive);
 // NO_GAME or ARCHIVE_MISSING when the archive cannot be had.

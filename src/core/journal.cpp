@@ -49,7 +49,8 @@ std::optional<Entry> parse_entry(std::string_view line) {
                   read_optional_count(*value, "index", entry.index) &&
                   read_optional_text(*value, "file", entry.file) &&
                   read_optional_count(*value, "bytes", entry.bytes) &&
-                  read_optional_text(*value, "backup", entry.backup);
+                  read_optional_text(*value, "backup", entry.backup) &&
+                  read_optional_text(*value, "kept", entry.kept) && read_optional_text(*value, "was", entry.was);
   if (!ok) return std::nullopt;
   return entry;
 }
@@ -78,6 +79,8 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
   if (entry.file) json["file"] = *entry.file;
   if (entry.bytes) json["bytes"] = *entry.bytes;
   if (entry.backup) json["backup"] = *entry.backup;
+  if (entry.kept) json["kept"] = *entry.kept;
+  if (entry.was) json["was"] = *entry.was;
   json["by"] = entry.by;
   return json;
 }

@@ -25,6 +25,8 @@ struct Entry {
   std::optional<std::string> file;
   std::optional<std::uint64_t> bytes;
   std::optional<std::string> backup;
+  std::optional<std::string> kept;  // restore: the dated backup of the archive as it was before
+  std::optional<std::string> was;   // restore: "missing" or "replaced" when the archive was not as written
   std::string by;  // "site" or "app"
   bool operator==(const Entry&) const = default;
 };

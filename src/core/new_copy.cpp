@@ -14,12 +14,6 @@ std::unexpected<NewCopyFailure> copy_failed(std::string_view step, const std::fi
 
 }  // namespace
 
-std::filesystem::path temporary_name(const std::filesystem::path& destination) {
-  std::filesystem::path temp = destination;
-  temp += ".tmp";
-  return temp;
-}
-
 std::expected<void, NewCopyFailure> copy_to_new_name(platform::FileSystem& files, const std::filesystem::path& source,
                                                      const std::filesystem::path& destination) {
   const std::filesystem::path temp = temporary_name(destination);

@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 
+#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "platform/file_system.h"
 
@@ -12,9 +13,6 @@ struct NewCopyFailure {
   CoreError error;
   bool name_taken = false;  // the destination or its temporary name already existed
 };
-
-// The name a copy is made under before it is complete: the destination with ".tmp" added.
-std::filesystem::path temporary_name(const std::filesystem::path& destination);
 
 // Copies `source` to `destination`, which must not exist yet: into its temporary name (created exclusively),
 // flushed to disk, its size checked against the source's, then moved to `destination` without replacing

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/backup.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "core/names.h"
 #include "core/nested_container.h"
+#include "core/original_copy.h"
 #include "core/scan.h"
 #include "core/write_checks.h"
 #include "core/write_in_place.h"
@@ -47,18 +49,22 @@ void journal_change(AppState& app, Entry entry) {
 // new. Otherwise an original is taken (or an unrecorded copy adopted) and journalled.
 Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file) {
   platform::FileSystem& files = app.files();
-  OriginalRecords records = load_records(files, app.backups.folder());
-  const auto found = records.find(archive_key(file));
+  auto records = read_records(files, app.backups_folder);
+  if (!records) return fail(records.error());
+  const auto found = records->records.find(archive_key(file));
   std::optional<std::filesystem::path> retired;
-  if (found != records.end() && files.is_regular_file(platform::path_from_text(found->second.path))) {
+  if (found != records->records.end() && files.is_regular_file(platform::path_from_text(found->second.path))) {
     auto stamp = files.file_stamp(file);
     if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
     if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, std::nullopt};
-    auto kept = retire_original_copy(files, app.backups.folder(), file);
-    if (!kept) return fail(kept.error());
-    retired = std::move(*kept);
+    // Damaged records stop the take before the old original is moved away.
+    if (!records->damage) {
+      auto kept = retire_original_copy(files, app.backups_folder, file);
+      if (!kept) return fail(kept.error());
+      retired = std::move(*kept);
+    }
   }
-  auto taken = take_original(files, app.backups.folder(), file, std::move(records));
+  auto taken = take_original(files, app.backups_folder, file, std::move(*records));
   if (!taken) return fail(taken.error());
   Entry entry;
   entry.kind = "original";
@@ -109,13 +115,13 @@ std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, co
 ArchiveState state_after_write(AppState& app, const std::filesystem::path& archive, const WrittenSlot& slot,
                                std::span<const std::byte> replacement) {
   if (!app.files().is_regular_file(archive)) return ArchiveState::Missing;
-  const auto record = find_record(app.files(), app.backups.folder(), archive);
+  const auto record = find_record(app.files(), app.backups_folder, archive);
   if (!record) return ArchiveState::Untouched;
   if (original_holds_written_bytes(app.files(), platform::path_from_text(record->path), slot, replacement) == false) {
-    remember_state(app.files(), app.backups, archive, *record, ArchiveState::Changed);
+    remember_state(app.files(), app.archives, archive, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }
-  return archive_state(app.files(), app.backups, archive);
+  return archive_state(app.files(), app.backups_folder, app.archives, archive);
 }
 
 }  // namespace
@@ -141,7 +147,7 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   platform::FileSystem& files = app.files();
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
-  auto slot = first_check(files, app.backups.archives(), *file, index, replacement);
+  auto slot = first_check(files, app.archives, *file, index, replacement);
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(files, archive, *file, *slot);
   if (!known_file) return fail(known_file.error());
@@ -149,9 +155,9 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   if (!original) return fail(original.error());
   BackupOptions backup_options;
   if (original->retired) backup_options.also_keep.push_back(*original->retired);
-  auto backup = make_dated_backup(files, app.backups.folder(), *file, backup_options);
+  auto backup = make_dated_backup(files, app.backups_folder, *file, backup_options);
   if (!backup) return fail(backup.error());
-  auto written = write_in_place(files, app.backups.archives(), *file, replacement, *slot);
+  auto written = write_in_place(files, app.archives, *file, replacement, *slot);
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
     if (written.error().code == ErrorCode::PartlyWritten) {

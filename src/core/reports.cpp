@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "core/archive_index.h"
+#include "core/dated_backup.h"
 #include "core/game_folder.h"
 #include "platform/files.h"
 
@@ -27,9 +28,15 @@ ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem:
   const std::filesystem::path file = archive_path_in(*game_folder, archive);
   status.path = path_text(file);
   status.present = app.files().is_regular_file(file);
-  status.state = archive_state(app.files(), app.backups, file);
-  status.original = find_record(app.files(), app.backups.folder(), file);
-  status.backups = list_dated_backups(app.files(), app.backups.folder(), archive_file_name(archive));
+  if (status.present) {
+    if (auto stamp = app.files().file_stamp(file)) {
+      status.size = stamp->size;
+      status.modified_us = stamp->modified_ns / 1000;
+    }
+  }
+  status.state = archive_state(app.files(), app.backups_folder, app.archives, file);
+  status.original = find_record(app.files(), app.backups_folder, file);
+  status.backups = list_dated_backups(app.files(), app.backups_folder, archive_file_name(archive));
   return status;
 }
 
@@ -54,14 +61,14 @@ Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   if (!game_folder) return missing_listing(archive);
   const std::filesystem::path file = archive_path_in(*game_folder, archive);
   if (!app.files().is_regular_file(file)) return missing_listing(archive);
-  auto indexed = indexed_scan(app.files(), app.backups.archives(), file);
+  auto indexed = indexed_scan(app.files(), app.archives, file);
   if (!indexed) return fail(indexed.error());
   const ArchiveScan& scan = *indexed->scan;
   const std::vector<ContainerName> names = name_containers(archive, scan.containers, scan.archive_length);
   ArchiveListing listing;
   listing.archive = archive;
   listing.present = true;
-  listing.state = archive_state(app.files(), app.backups, file);
+  listing.state = archive_state(app.files(), app.backups_folder, app.archives, file);
   for (std::size_t i = 0; i < scan.containers.size(); ++i) {
     listing.containers.push_back(ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}});
   }
@@ -78,6 +85,8 @@ Json archive_status_to_json(const ArchiveStatus& status) {
   json["state"] = archive_state_word(status.state);
   json["original"] = status.original ? record_to_json(*status.original) : Json(nullptr);
   json["backups"] = status.backups;
+  json["size"] = or_null(status.size);
+  json["modifiedUs"] = or_null(status.modified_us);
   return json;
 }
 
@@ -118,11 +127,15 @@ StatusReport build_status(AppState& app) {
   report.version = app.version;
   report.language = settings.language;
   report.data_dir = path_text(app.data_dir);
-  report.backups_dir = path_text(app.backups.folder());
+  report.backups_dir = path_text(app.backups_folder);
   if (game_folder) {
     report.game_folder = path_text(*game_folder);
     report.game_found = true;
     report.game_folder_chosen = settings.game_folder && platform::path_from_text(*settings.game_folder) == *game_folder;
+  }
+  if (report.game_folder_chosen) {
+    const auto found = search_game_folder(app);
+    if (found && *found != *game_folder) report.found_folder = path_text(*found);
   }
   for (Archive archive : ALL_ARCHIVES) report.archives.push_back(archive_status(app, game_folder, archive));
   return report;
@@ -148,6 +161,7 @@ nlohmann::ordered_json status_to_json(const StatusReport& status) {
   json["gameFolder"] = or_null(status.game_folder);
   json["gameFound"] = status.game_found;
   json["gameFolderChosen"] = status.game_folder_chosen;
+  json["foundFolder"] = or_null(status.found_folder);
   json["archives"] = std::move(archives);
   json["language"] = or_null(status.language);
   json["dataDir"] = status.data_dir;

@@ -8,7 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/archive.h"
-#include "core/backup.h"
+#include "core/archive_state.h"
+#include "core/original_records.h"
 #include "core/errors.h"
 #include "core/names.h"
 
@@ -23,6 +24,10 @@ struct ArchiveStatus {
   ArchiveState state = ArchiveState::Missing;
   std::optional<OriginalRecord> original;
   std::vector<std::string> backups;
+  // The archive's version as the file system tells it, so that the window lists it again after any write:
+  // its size and its modification time in whole microseconds (exact as a number in the page's script).
+  std::optional<std::uint64_t> size;
+  std::optional<std::uint64_t> modified_us;
 };
 
 struct StatusReport {
@@ -30,6 +35,8 @@ struct StatusReport {
   std::optional<std::string> game_folder;
   bool game_found = false;
   bool game_folder_chosen = false;
+  // With a chosen folder: the game folder the search finds, when it is another one (the page offers it).
+  std::optional<std::string> found_folder;
   std::vector<ArchiveStatus> archives;
   std::optional<std::string> language;
   std::string data_dir;

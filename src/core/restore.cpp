@@ -1,7 +1,9 @@
 #include "core/restore.h"
 
 #include "core/app_state.h"
-#include "core/backup.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
+#include "core/original_copy.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
 #include "platform/file_system.h"
@@ -21,14 +23,29 @@ Result<std::filesystem::path> verified_original(platform::FileSystem& files, con
   return copy;
 }
 
+// What the archive was before the restore: the journal and the page tell the player.
+enum class Before { Present, Missing, Replaced };
+
+// The archive's place in the game folder, whether or not a file lies there. Something other than a file
+// under the archive's name (a folder) is not put aside: the restore is refused as for a missing archive.
+Result<std::filesystem::path> archive_place(AppState& app, Archive archive) {
+  const auto game_folder = find_game_folder(app);
+  if (!game_folder) return fail(errors::no_game());
+  auto file = archive_path_in(*game_folder, archive);
+  if (app.files().exists(file) && !app.files().is_regular_file(file)) return fail(errors::archive_missing(file));
+  return file;
+}
+
 // A game update lengthens or shortens the archive, which no write of ours does: putting the recorded
-// original back would undo the update, and nothing would keep the newer archive.
-Result<void> check_not_replaced(platform::FileSystem& files, const std::filesystem::path& archive,
-                                const OriginalRecord& record) {
+// original back would undo the update, so only a forced restore does it (after keeping the update as a backup).
+Result<Before> archive_before(platform::FileSystem& files, const std::filesystem::path& archive,
+                              const OriginalRecord& record, RestoreOptions options) {
+  if (!files.exists(archive)) return Before::Missing;
   auto stamp = files.file_stamp(archive);
   if (!stamp) return fail(errors::io_at("reading the size of the archive", archive, stamp.error()));
-  if (replaced_from_outside(record, stamp->size)) return fail(errors::archive_replaced(archive, stamp->size, record.length));
-  return {};
+  if (!replaced_from_outside(record, stamp->size)) return Before::Present;
+  if (!options.force) return fail(errors::archive_replaced(archive, stamp->size, record.length));
+  return Before::Replaced;
 }
 
 Result<std::string> archive_hash(platform::FileSystem& files, const std::filesystem::path& archive) {
@@ -70,6 +87,40 @@ Result<std::string> copy_back(platform::FileSystem& files, const std::filesystem
   return std::move(*actual);
 }
 
+std::optional<std::string> before_word(Before before) {
+  switch (before) {
+    case Before::Missing:
+      return "missing";
+    case Before::Replaced:
+      return "replaced";
+    case Before::Present:
+      break;
+  }
+  return std::nullopt;
+}
+
+struct RestoreDone {
+  std::filesystem::path file;
+  std::string sha256;
+  std::optional<std::string> kept;
+  std::optional<std::string> was;
+};
+
+// Journals the restore (whether or not its line can be written) and answers it.
+RestoreReport finish_restore(AppState& app, Archive archive, std::string_view by, RestoreDone done) {
+  const std::string archive_name(archive_file_name(archive));
+  const auto record_now = find_record(app.files(), app.backups_folder, done.file);
+  Entry entry;
+  entry.kind = "restore";
+  entry.archive = archive_name;
+  if (record_now) entry.backup = record_now->path;
+  entry.kept = done.kept;
+  entry.was = std::move(done.was);
+  entry.by = by;
+  (void)app.journal.append(std::move(entry));
+  return RestoreReport{archive_name, std::move(done.sha256), true, std::move(done.kept)};
+}
+
 }  // namespace
 
 nlohmann::ordered_json restore_report_to_json(const RestoreReport& report) {
@@ -77,34 +128,38 @@ nlohmann::ordered_json restore_report_to_json(const RestoreReport& report) {
   json["archive"] = report.archive;
   json["sha256"] = report.sha256;
   json["verified"] = report.verified;
+  json["kept"] = report.kept ? nlohmann::ordered_json(*report.kept) : nlohmann::ordered_json(nullptr);
   return json;
 }
 
-Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::string_view by) {
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::string_view by, RestoreOptions options) {
   std::scoped_lock lock(app.archive_lock);
-  auto file = archive_path(app, archive);
+  platform::FileSystem& files = app.files();
+  auto file = archive_place(app, archive);
   if (!file) return fail(file.error());
-  const auto record = find_record(app.files(), app.backups.folder(), *file);
+  const auto record = find_record(files, app.backups_folder, *file);
   if (!record) return fail(errors::no_original());
-  if (auto checked = check_not_replaced(app.files(), *file, *record); !checked) return fail(checked.error());
-  auto copy = verified_original(app.files(), *record);
+  auto before = archive_before(files, *file, *record, options);
+  if (!before) return fail(before.error());
+  auto copy = verified_original(files, *record);
   if (!copy) return fail(copy.error());
-  auto sha256 = copy_back(app.files(), *copy, *file, *record);
+
+  std::optional<std::string> kept;
+  // An archive that already is the original has nothing to lose and nothing to copy.
+  const bool already = *before == Before::Present && archive_state(files, app.backups_folder, app.archives, *file) == ArchiveState::Original;
+  if (already) return finish_restore(app, archive, by, RestoreDone{*file, record->sha256, std::nullopt, std::nullopt});
+  if (*before != Before::Missing) {
+    auto backup = make_dated_backup(files, app.backups_folder, *file);
+    if (!backup) return fail(backup.error());
+    kept = platform::path_text(*backup);
+  }
+  auto sha256 = copy_back(files, *copy, *file, *record);
   if (!sha256) return fail(sha256.error());
   // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
   // verified is the one thing known of the archive as it now is.
-  app.backups.clear_hash_cache();
-  remember_hash(app.files(), app.backups, *file, *sha256);
-
-  const std::string archive_name(archive_file_name(archive));
-  const auto record_now = find_record(app.files(), app.backups.folder(), *file);
-  Entry entry;
-  entry.kind = "restore";
-  entry.archive = archive_name;
-  if (record_now) entry.backup = record_now->path;
-  entry.by = by;
-  (void)app.journal.append(std::move(entry));
-  return RestoreReport{archive_name, std::move(*sha256), true};
+  app.archives.clear();
+  remember_hash(files, app.archives, *file, *sha256);
+  return finish_restore(app, archive, by, RestoreDone{*file, std::move(*sha256), std::move(kept), before_word(*before)});
 }
 
 }  // namespace klangbro

@@ -1,5 +1,6 @@
 #pragma once
 // Putting an archive back to its original copy, proven by hash before and after.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,19 @@ struct RestoreReport {
   std::string archive;  // file name
   std::string sha256;
   bool verified = true;
+  std::optional<std::string> kept;  // the dated backup of the archive as it was; none when it was missing
 };
 nlohmann::ordered_json restore_report_to_json(const RestoreReport& report);
 
-// by: "app" from the window, "site" from the bridge.
-Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::string_view by);
+struct RestoreOptions {
+  // Puts the original back also over an archive replaced from outside (a game update), which is refused
+  // otherwise; only the player, in the window, may ask for that.
+  bool force = false;
+};
+
+// by: "app" from the window, "site" from the bridge. An archive that is gone is put back from its original
+// copy; an archive that is there is first kept as a dated backup, as before a write.
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::string_view by,
+                                      RestoreOptions options = {});
 
 }  // namespace klangbro

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/atomic_file.h"
 #include "platform/system.h"
 
 namespace klangbro {
@@ -32,13 +33,7 @@ Result<void> write_settings_file(platform::FileSystem& files, const std::filesys
     if (auto made = files.create_directories(settings_file.parent_path()); !made)
       return fail(errors::io_at("creating the settings folder", settings_file.parent_path(), made.error()));
   }
-  std::filesystem::path temporary = settings_file;
-  temporary += ".tmp";
-  if (auto written = files.write_whole_file(temporary, serialize_settings(settings), true); !written)
-    return fail(errors::io_at("writing the settings to", temporary, written.error()));
-  if (auto moved = files.move_replace(temporary, settings_file); !moved)
-    return fail(errors::io_at("putting the new settings in place of", settings_file, moved.error()));
-  return {};
+  return write_file_atomically(files, settings_file, serialize_settings(settings), "settings");
 }
 
 std::string token_digest(std::string_view token) { return std::string(TOKEN_DIGEST_PREFIX) + platform::sha256_hex(token); }

@@ -65,10 +65,6 @@ SysResult<void> copy_file_new_flushed(const path& from, const path& to);
 SysResult<std::string> read_whole_file(const path& file);
 // Creates or truncates the file and writes bytes; with flush, the data is on disk before it returns.
 SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool flush);
-// Replaces the file in one step: the bytes go to the file's name with ".tmp" added, are flushed, and that file is
-// moved over the old one. A failure leaves the old file as it was; a complete temporary file stays, with the
-// newer text, when only the move failed.
-SysResult<void> replace_whole_file(const path& file, std::string_view bytes);
 // Appends bytes with one write-everything call, creating the file when missing; never truncates.
 SysResult<void> append_to_file(const path& file, std::string_view bytes);
 SysResult<void> create_directories(const path& folder);

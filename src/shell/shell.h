@@ -22,9 +22,10 @@ class WindowShell {
 
   // Window thread only.
   virtual void set_title(std::string_view title) = 0;
-  // Window thread only. Shows the system's folder picker (folders only, no owner window, opening in start
-  // when given) without blocking the window; done receives the folder, or nothing when the user cancels.
-  virtual void choose_folder(std::optional<std::filesystem::path> start,
+  // Window thread only. Shows the system's folder picker (folders only, titled, modal for the window, opening
+  // in start when given, else in the user's home folder) without blocking the run loop; done receives the
+  // folder, or nothing when the user cancels.
+  virtual void choose_folder(std::optional<std::filesystem::path> start, std::string title,
                              std::function<void(std::optional<std::filesystem::path>)> done) = 0;
   // Window thread only. Brings the window to the front as a later start of the program asks: shown if it was
   // minimized, above the other windows and with the focus, as far as the window system allows. The
@@ -46,6 +47,9 @@ struct ShellHooks {
   // Runs once on the window thread after the window has been created, before any command is handled.
   // A failure ends the program.
   std::function<std::expected<void, std::string>(WindowShell& shell)> setup;
+  // Runs on the window thread when the system ends the session and the process is about to be ended
+  // without the run loop returning (Windows' end of session); the program tidies up what it announced.
+  std::function<void()> session_ending = {};
 };
 
 // Any thread, also before the window opens or after it closed: the task runs on the window thread while

@@ -14,14 +14,6 @@ NativeMessage in(UiLanguage language, std::string_view english, std::string_view
 
 }  // namespace
 
-NativeMessage missing_loader_message(UiLanguage language) {
-  return in(language,
-            "The program cannot open its window: the file WebView2Loader.dll is missing from the program's folder "
-            "or cannot be used.\n\nInstall the program again with its setup program.",
-            "Programmet kan inte öppna sitt fönster: filen WebView2Loader.dll saknas i programmets mapp eller går "
-            "inte att använda.\n\nInstallera programmet igen med installationsprogrammet.");
-}
-
 NativeMessage missing_runtime_message(UiLanguage language) {
   const std::string address(WEBVIEW2_RUNTIME_ADDRESS);
   return in(language,

@@ -1,6 +1,6 @@
 #pragma once
 // What the window says, in the user's language, when it cannot show the page: a missing piece of the web
-// view, or a web view that stopped under it.
+// view (the runtime), or a web view that stopped under it.
 #include <string>
 #include <string_view>
 
@@ -16,8 +16,6 @@ struct NativeMessage {
 // Where Microsoft offers the WebView2 runtime.
 inline constexpr std::string_view WEBVIEW2_RUNTIME_ADDRESS = "https://developer.microsoft.com/microsoft-edge/webview2/";
 
-// The program's own WebView2Loader.dll is missing or cannot be used.
-NativeMessage missing_loader_message(UiLanguage language);
 // Microsoft's WebView2 runtime is not installed.
 NativeMessage missing_runtime_message(UiLanguage language);
 // The web view's browser process ended; the page is opened again.

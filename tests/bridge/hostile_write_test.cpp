@@ -13,16 +13,6 @@ namespace {
 
 constexpr std::uint64_t CONTAINER_BYTES = 48 * 1024 * 1024;
 
-// A container of `length` bytes whose first block is its own header (one stream, one data chunk over the rest)
-// and every later block a hostile header that is no container.
-std::vector<std::byte> hostile_container(std::uint64_t length) {
-  auto bytes = test::crafted_bytes("long_stream_table", length);
-  std::fill(bytes.begin(), bytes.begin() + 512, std::byte{0});
-  const auto own = test::build_awc(test::AwcSpec().stream(test::TestStream(99).chunk(test::DATA_TAG, 512, length - 512)));
-  std::copy_n(own.begin(), 28, bytes.begin());
-  return bytes;
-}
-
 TEST(HostileWrite, WritesA48MiBReplacementWithAHostileHeaderAtEveryBoundary) {
   test::BridgeOptions options;
   options.with_game = false;
@@ -34,7 +24,7 @@ TEST(HostileWrite, WritesA48MiBReplacementWithAHostileHeaderAtEveryBoundary) {
   archive.write_to(fixture.resident());
   const std::string token = fixture.pair();
 
-  const auto replacement = hostile_container(CONTAINER_BYTES);
+  const auto replacement = test::hostile_container(CONTAINER_BYTES);
   const std::string body(reinterpret_cast<const char*>(replacement.data()), replacement.size());
   const auto written = fixture.send_with_token(test::request("PUT", "/containers/resident/0", body), token);
   ASSERT_EQ(written.status, 200u) << written.body;

@@ -33,7 +33,9 @@ HttpResponse enter_code(BridgeFixture& fixture, const std::string& code) {
 }
 
 std::string wrong_code_for(const std::string& code) {
-  return (code[0] == 'A' ? "B" : "A") + code.substr(1);
+  std::string wrong = code;
+  wrong[0] = code[0] == 'A' ? 'B' : 'A';
+  return wrong;
 }
 
 TEST(PairingCode, DrawsSixCharactersUniformlyFromTheAlphabet) {

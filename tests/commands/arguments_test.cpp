@@ -6,6 +6,13 @@
 namespace klangbro::test {
 namespace {
 
+// Appended piece by piece: GCC 12 at -O3 misreads the bounds of a string made as "literal" + string.
+std::string in_backticks(std::string_view name) {
+  std::string quoted(1, '`');
+  quoted.append(name).push_back('`');
+  return quoted;
+}
+
 using RefusedArguments = CommandsFixture;
 
 TEST_F(RefusedArguments, MissingOrMistypedArgumentsAreRefusedAsPlainTextNamingArgumentAndCommand) {
@@ -21,6 +28,7 @@ TEST_F(RefusedArguments, MissingOrMistypedArgumentsAreRefusedAsPlainTextNamingAr
       {"restore", R"({})", "archive"},
       {"restore", R"({"archive":null})", "archive"},
       {"restore", R"({"archive":5})", "archive"},
+      {"restore", R"({"archive":"resident","force":"yes"})", "force"},
       {"reveal", R"({"path":["/tmp"]})", "path"},
       {"reveal", R"({"other":"/tmp"})", "path"},
       {"set_language", R"({"language":true})", "language"},
@@ -29,8 +37,8 @@ TEST_F(RefusedArguments, MissingOrMistypedArgumentsAreRefusedAsPlainTextNamingAr
     const auto outcome = call(c.command, c.args);
     ASSERT_TRUE(outcome) << c.command;
     EXPECT_EQ(outcome->kind, CommandOutcome::Kind::Refusal) << c.command << " " << c.args;
-    EXPECT_NE(outcome->text.find("`" + std::string(c.argument) + "`"), std::string::npos) << outcome->text;
-    EXPECT_NE(outcome->text.find("`" + std::string(c.command) + "`"), std::string::npos) << outcome->text;
+    EXPECT_NE(outcome->text.find(in_backticks(c.argument)), std::string::npos) << outcome->text;
+    EXPECT_NE(outcome->text.find(in_backticks(c.command)), std::string::npos) << outcome->text;
   }
   EXPECT_TRUE(revealed.empty());
   EXPECT_EQ(state.app->settings_copy(), Settings{});

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.h"
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "support/faulty_files.h"
 
 namespace klangbro::test {
@@ -83,9 +83,10 @@ class CommandsFixture : public ::testing::Test {
           if (!drop_pool_work) pool.push_back(std::move(work));
         },
         .post_to_window = [this](std::function<void()> task) { window.push_back(std::move(task)); },
-        .choose_folder = [this](std::optional<std::filesystem::path> start, FolderChosen done) {
+        .choose_folder = [this](std::optional<std::filesystem::path> start, std::string title, FolderChosen done) {
           EXPECT_FALSE(in_pool) << "the picker runs on the window thread";
           picker_starts.push_back(start);
+          picker_titles.push_back(std::move(title));
           done(picked_folder);
         },
         .open_file_manager = [this](const std::filesystem::path& folder) -> platform::SysResult<void> {
@@ -114,6 +115,7 @@ class CommandsFixture : public ::testing::Test {
   bool drop_pool_work = false;
   std::optional<std::filesystem::path> picked_folder;
   std::vector<std::optional<std::filesystem::path>> picker_starts;
+  std::vector<std::string> picker_titles;
   std::vector<std::filesystem::path> revealed;
   bool file_manager_missing = false;
   CommandDispatcher dispatcher{host()};

@@ -40,6 +40,16 @@ TEST_F(DeferredCommands, RestoreOfAnUnknownArchiveFailsWithBadArchiveNamingTheTe
   EXPECT_TRUE(failure["message"].get<std::string>().starts_with("weaponsPlayer")) << failure;
 }
 
+TEST_F(DeferredCommands, RestoreIsForcedOverAReplacedArchiveOnlyWhenAsked) {
+  ASSERT_TRUE(replace_container(*state.app, Archive::Resident, 1, awc_of_length(100, 5)));
+  write_file(game.resident, read_file(game.resident_copy()) + std::string(test::BLOCK, 'u'));
+  EXPECT_EQ(failure_of("restore", R"({"archive":"resident"})")["code"], "ARCHIVE_REPLACED");
+  EXPECT_EQ(failure_of("restore", R"({"archive":"resident","force":false})")["code"], "ARCHIVE_REPLACED");
+  const auto report = answer_of("restore", R"({"archive":"resident","force":true})");
+  EXPECT_EQ(report["verified"], true);
+  EXPECT_EQ(read_file(game.resident), read_file(game.resident_copy()));
+}
+
 TEST_F(DeferredCommands, RestoreFailureReachesThePageAsTheFailureObject) {
   EXPECT_EQ(failure_of("restore", R"({"archive":"RESIDENT"})")["code"], "NO_ORIGINAL");
 }
@@ -50,6 +60,14 @@ TEST_F(DeferredCommands, ChooseGameFolderCancelledAnswersNullAndChangesNothing) 
   ASSERT_EQ(picker_starts.size(), 1u);
   EXPECT_EQ(picker_starts[0], game.game) << "the picker opens in the folder the search finds";
   EXPECT_EQ(state.app->settings_copy().game_folder, std::nullopt);
+}
+
+TEST_F(DeferredCommands, ChooseGameFolderTitlesThePickerInThePagesLanguage) {
+  picked_folder = std::nullopt;
+  EXPECT_TRUE(answer_of("choose_game_folder", R"({"title":"Välj mappen med GTA V"})").is_null());
+  EXPECT_TRUE(answer_of("choose_game_folder").is_null());
+  EXPECT_EQ(picker_titles, (std::vector<std::string>{"Välj mappen med GTA V", "Choose the GTA V folder"}));
+  EXPECT_EQ(call("choose_game_folder", R"({"title":5})")->kind, CommandOutcome::Kind::Refusal);
 }
 
 TEST_F(DeferredCommands, ChooseGameFolderStoresAPickedGameFolderAndAnswersItsPath) {

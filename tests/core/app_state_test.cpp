@@ -23,7 +23,7 @@ TEST(AppState, FormsItsPathsAndCreatesNothing) {
   EXPECT_EQ(app.version, "1.2.3");
   EXPECT_EQ(app.data_dir, folder / "roaming" / "id");
   EXPECT_EQ(app.settings_path, folder / "roaming" / "id" / "settings.json");
-  EXPECT_EQ(app.backups.folder(), folder / "local" / "id" / "backups");
+  EXPECT_EQ(app.backups_folder, folder / "local" / "id" / "backups");
   EXPECT_EQ(app.journal.file(), folder / "roaming" / "id" / "log.jsonl");
   EXPECT_FALSE(fs::exists(folder / "roaming"));
   EXPECT_FALSE(fs::exists(folder / "local"));

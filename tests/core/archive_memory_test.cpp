@@ -9,9 +9,11 @@
 #include <tuple>
 
 #include "core/archive_index.h"
-#include "core/backup.h"
+#include "core/archive_state.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
 #include "core/container_read.h"
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "core/replace.h"
 #include "core/reports.h"
 #include "core/restore.h"
@@ -102,9 +104,9 @@ TEST_F(ArchiveMemoryTest, AStatusAfterARestoreUsesTheHashTheRestoreVerified) {
 TEST_F(ArchiveMemoryTest, ARestoreForgetsWhatWasKnownBeforeIt) {
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
   ASSERT_EQ(resident_state(*app), ArchiveState::Changed);
-  const auto epoch = app->backups.archives().epoch();
+  const auto epoch = app->archives.epoch();
   ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
-  EXPECT_GT(app->backups.archives().epoch(), epoch) << "findings still being made are not stored after it";
+  EXPECT_GT(app->archives.epoch(), epoch) << "findings still being made are not stored after it";
   EXPECT_EQ(resident_state(*app), ArchiveState::Original);
 }
 

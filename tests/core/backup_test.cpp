@@ -1,10 +1,13 @@
-#include "core/backup.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
 
 #include <gtest/gtest.h>
 
 #include "support/error_words.h"
 
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "core/time_format.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -35,6 +38,14 @@ TEST(ArchiveKey, LowerCasesThePathTextAndUsesBackslashes) {
 
 TEST(OriginalCopyPath, AddsTheSuffixToTheWholeFileName) {
   EXPECT_EQ(original_copy_path("/g/RESIDENT.rpf"), fs::path("/g/RESIDENT.rpf.klangbro-original"));
+}
+
+// "<stamp>-0<sequence>-RESIDENT.rpf", appended piece by piece: GCC 12 at -O3 misreads the bounds of a string
+// made as "literal" + string.
+std::string backup_name(std::string_view stamp, int sequence) {
+  std::string name(stamp);
+  name.append("-0").append(std::to_string(sequence)).append("-RESIDENT.rpf");
+  return name;
 }
 
 class OriginalsTest : public ::testing::Test {
@@ -68,7 +79,7 @@ TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
   OriginalRecords others;
   // A key that sorts after the archive's own on both systems ("\\tmp\\..." and "c:\\users\\...").
   others["~z\\weapons_player.rpf"] = OriginalRecord{"/z/W.rpf.klangbro-original", "ab", "2025-03-01T09:05:07Z", 5};
-  auto taken = take_original(test::system_files(), backups, archive, others);
+  auto taken = take_original(test::system_files(), backups, archive, RecordsFile{others, std::nullopt});
   ASSERT_TRUE(taken);
   const std::string key = nlohmann::json(archive_key(archive)).dump();  // backslashes escaped
   const auto& r = taken->record;
@@ -124,23 +135,75 @@ TEST_F(OriginalsTest, FailsWithoutACopyWhenTheTemporaryNameCannotBeCleared) {
   EXPECT_FALSE(fs::exists(backups / "originals.json"));
 }
 
-TEST_F(OriginalsTest, ReadsUnusableRecordsAsNone) {
+TEST_F(OriginalsTest, ReadsEveryRecordThatCanBeReadAndSaysWhatCouldNot) {
   const std::string good = R"({"path":"p","sha256":"s","takenAt":"t","length":1})";
-  const std::string cases[] = {
-      "",
-      "{\"a\":" + good,
-      "[" + good + "]",
-      "{\"a\":" + good + ",\"b\":{\"path\":\"p\",\"sha256\":\"s\",\"takenAt\":\"t\"}}",
-      "{\"a\":{\"path\":\"p\",\"sha256\":\"s\",\"takenAt\":\"t\",\"length\":-1}}",
-      "{\"a\":{\"path\":1,\"sha256\":\"s\",\"takenAt\":\"t\",\"length\":1}}",
+  struct Case {
+    std::string text;
+    std::size_t records;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"", 0, true},
+      {"{\"a\":" + good, 0, true},
+      {"[" + good + "]", 0, true},
+      {"{\"a\":" + good + ",\"b\":{\"path\":\"p\",\"sha256\":\"s\",\"takenAt\":\"t\"}}", 1, true},
+      {"{\"a\":{\"path\":\"p\",\"sha256\":\"s\",\"takenAt\":\"t\",\"length\":-1}}", 0, true},
+      {"{\"a\":{\"path\":1,\"sha256\":\"s\",\"takenAt\":\"t\",\"length\":1}}", 0, true},
+      {"{\"a\":" + good + ",\"b\":" + good + "}", 2, false},
   };
   fs::create_directories(backups);
-  for (const auto& text : cases) {
+  for (const auto& [text, records, damaged] : cases) {
     write_file(backups / "originals.json", text);
-    EXPECT_TRUE(load_records(test::system_files(), backups).empty()) << text;
+    const auto read = read_records(test::system_files(), backups);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(read->records.size(), records) << text;
+    EXPECT_EQ(read->damage.has_value(), damaged) << text;
+    EXPECT_EQ(load_records(test::system_files(), backups).size(), records) << text;
   }
   write_file(backups / "originals.json", "{\"a\":" + good.substr(0, good.size() - 1) + ",\"other\":true}}");
   EXPECT_EQ(load_records(test::system_files(), backups).at("a"), (OriginalRecord{"p", "s", "t", 1}));
+}
+
+TEST_F(OriginalsTest, OnlyAMissingRecordsFileMeansNoRecords) {
+  auto absent = read_records(test::system_files(), backups);
+  ASSERT_TRUE(absent);
+  EXPECT_TRUE(absent->records.empty());
+  EXPECT_FALSE(absent->damage);
+  fs::create_directories(backups / "originals.json");  // there, but it cannot be read
+  auto unreadable = read_records(test::system_files(), backups);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().code, "IO");
+  EXPECT_NE(unreadable.error().message.find("originals.json"), std::string::npos) << unreadable.error().message;
+}
+
+// A damaged file is copied aside under a dated name that never replaces an earlier copy; the records that can
+// be read stay, the take stops before any copy is made, and the next take adds its record to them.
+TEST_F(OriginalsTest, KeepsDamagedRecordsAsideAndLosesNoReadableRecord) {
+  const std::string kept = R"({"path":"/w/W.rpf.klangbro-original","sha256":"ab","takenAt":"t","length":5})";
+  const std::string damaged = "{\"~w\":" + kept + ",\"~x\":{\"path\":\"half\"}}";
+  fs::create_directories(backups);
+  for (int round = 1; round <= 2; ++round) {
+    write_file(backups / "originals.json", damaged);
+    auto taken = take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().code, "IO");
+    EXPECT_NE(taken.error().message.find("~x"), std::string::npos) << taken.error().message;
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(load_records(test::system_files(), backups).size(), 1u);
+  }
+  std::vector<std::string> aside;
+  for (const auto& name : names_in(backups)) {
+    if (name.starts_with("originals.json.damaged-")) aside.push_back(name);
+  }
+  ASSERT_EQ(aside.size(), 2u);  // the second damage did not overwrite the first copy
+  for (const auto& name : aside) EXPECT_EQ(read_file(backups / name), damaged);
+  EXPECT_TRUE(aside[0].ends_with("-01") || aside[1].ends_with("-01"));
+
+  auto taken = take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
+  ASSERT_TRUE(taken) << taken.error().message;
+  const auto records = load_records(test::system_files(), backups);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(records.at("~w").sha256, "ab");
 }
 
 class DatedBackupsTest : public OriginalsTest {
@@ -181,7 +244,7 @@ TEST_F(DatedBackupsTest, ContinuesAfterTheLargestSequenceOfTheSecond) {
 TEST_F(DatedBackupsTest, KeepsTheTenNewestBackupsReadOnlyOnesIncludedAndLeavesOtherFilesAlone) {
   fs::create_directories(folder / "a-folder-is-left-alone");
   write_file(folder / "0-placed-by-hand", "");
-  for (int i = 1; i <= 9; ++i) write_file(folder / ("20000101-000000-0" + std::to_string(i) + "-RESIDENT.rpf"), "");
+  for (int i = 1; i <= 9; ++i) write_file(folder / backup_name("20000101-000000", i), "");
   fs::permissions(folder / "0-placed-by-hand", fs::perms::owner_read, fs::perm_options::replace);
   fs::permissions(folder / "20000101-000000-01-RESIDENT.rpf", fs::perms::owner_read, fs::perm_options::replace);
 
@@ -254,7 +317,7 @@ TEST_F(DatedBackupsTest, AFailedBackupLeavesNoFile) {
 TEST_F(DatedBackupsTest, RemovesCopiesLeftUnfinishedAndNeverCountsThem) {
   fs::create_directories(folder);
   write_file(folder / "20000101-000000-01-RESIDENT.rpf.tmp", "half a co");
-  for (int i = 1; i <= 9; ++i) write_file(folder / ("20000101-000001-0" + std::to_string(i) + "-RESIDENT.rpf"), "");
+  for (int i = 1; i <= 9; ++i) write_file(folder / backup_name("20000101-000001", i), "");
   auto made = make_dated_backup(test::system_files(), backups, archive);
   ASSERT_TRUE(made);
   EXPECT_FALSE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf.tmp"));
@@ -272,37 +335,37 @@ TEST_F(DatedBackupsTest, FailsWhenTheFolderCannotBeMade) {
 
 class ArchiveStateTest : public OriginalsTest {
  protected:
-  BackupStore store{backups};
+  ArchiveCache cache;
 };
 
 TEST_F(ArchiveStateTest, FollowsTheRecordAndTheContent) {
-  EXPECT_EQ(archive_state(test::system_files(), store, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
-  EXPECT_EQ(archive_state(test::system_files(), store, game), ArchiveState::Missing);  // a folder is not an archive
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Untouched);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, game), ArchiveState::Missing);  // a folder is not an archive
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Untouched);
   ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);
   write_file(archive, "the archive, changed!");
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Changed);
   fs::remove(archive);
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Missing);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Missing);
   EXPECT_EQ(find_record(test::system_files(), backups, archive)->length, 21u);  // the record outlives the archive
 }
 
 TEST_F(ArchiveStateTest, DamagedRecordsMakeEveryArchiveUntouched) {
   ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
   write_file(backups / "originals.json", "{\"cut");
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Untouched);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Untouched);
 }
 
 TEST_F(ArchiveStateTest, TrustsTheCachedHashWhileSizeAndTimeStayUntilCleared) {
   ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);
   const auto time = platform::file_stamp(archive).value().modified_ns;
   write_file(archive, "the archive as it wax");  // same size
   ASSERT_TRUE(platform::set_modified_time(archive, static_cast<std::int64_t>(time)));
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Original);
-  store.clear_hash_cache();
-  EXPECT_EQ(archive_state(test::system_files(), store, archive), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);
+  cache.clear();
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Changed);
 }
 
 }  // namespace

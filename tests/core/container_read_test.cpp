@@ -5,7 +5,7 @@
 #include "support/error_words.h"
 
 #include "core/app_state.h"
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 
 namespace klangbro {
 namespace {

@@ -6,12 +6,16 @@
 
 #include "support/error_words.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 
 #include "core/app_state.h"
-#include "core/backup.h"
-#include "core/game_fixture.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
+#include "support/game_fixture.h"
 #include "core/replace.h"
 #include "core/restore.h"
 #include "platform/files.h"
@@ -205,6 +209,50 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, FaultTable,
                          ::testing::Combine(::testing::Values(Operation::FirstWrite, Operation::LaterWrite,
                                                               Operation::Restore),
                                             ::testing::Values(Fault::NoSpace, Fault::IoError, Fault::Crash)));
+
+// The records of both archives must outlive a read of originals.json that fails: a write that cannot read
+// them fails, instead of rewriting the file with its own archive's record alone.
+class FailsFirstRecordsRead final : public platform::FileSystemWrapper {
+ public:
+  FailsFirstRecordsRead() : FileSystemWrapper(std::make_shared<platform::SystemFileSystem>()) {}
+  platform::SysResult<std::string> read_whole_file(const platform::path& file) override {
+    if (file.filename() == "originals.json" && !failed_.exchange(true)) {
+      return std::unexpected(std::error_code(EIO, std::system_category()));
+    }
+    return FileSystemWrapper::read_whole_file(file);
+  }
+
+ private:
+  std::atomic<bool> failed_{false};
+};
+
+TEST(FaultTableRecords, AFailedReadOfTheRecordsKeepsEveryArchivesRecord) {
+  test::GameFixture game;
+  game.write_resident();
+  fs::copy_file(game.resident, game.weapons);
+  {
+    auto app = game.make_app();
+    ASSERT_TRUE(replace_container(*app, Archive::WeaponsPlayer, 1, awc_of_length(1200, 5)));
+    ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(1200, 5)));
+  }
+  const auto recorded = load_records(test::system_files(), game.backups());
+  ASSERT_EQ(recorded.size(), 2u);
+  const std::string archive_before = read_file(game.resident);
+
+  auto app = game.make_app(std::nullopt, std::make_shared<FailsFirstRecordsRead>());
+  const auto failed = replace_container(*app, Archive::Resident, 2, awc_of_length(4000, 9));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().code, "IO");
+  EXPECT_NE(failed.error().message.find("originals.json"), std::string::npos) << failed.error().message;
+  EXPECT_EQ(read_file(game.resident), archive_before);
+  EXPECT_EQ(load_records(test::system_files(), game.backups()), recorded);
+
+  const auto written = replace_container(*app, Archive::Resident, 2, awc_of_length(4000, 9));
+  ASSERT_TRUE(written) << written.error().message;
+  const auto after = load_records(test::system_files(), game.backups());
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.at(archive_key(game.weapons)), recorded.at(archive_key(game.weapons)));
+}
 
 }  // namespace
 }  // namespace klangbro

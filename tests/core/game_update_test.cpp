@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/app_state.h"
-#include "core/backup.h"
-#include "core/game_fixture.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
+#include "support/game_fixture.h"
 #include "core/replace.h"
 #include "core/reports.h"
 #include "core/restore.h"
@@ -56,7 +59,26 @@ TEST_F(GameUpdateTest, RestoreRefusesALongerArchiveAndLeavesItAlone) {
   EXPECT_EQ(read_file(game.resident), updated);
   EXPECT_EQ(read_file(game.resident_copy()), original);
   for (const auto& entry : app->journal.read(10)) EXPECT_NE(entry.kind, "restore");
-  EXPECT_EQ(archive_state(test::system_files(), app->backups, game.resident), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Changed);
+}
+
+TEST_F(GameUpdateTest, AForcedRestorePutsTheOriginalBackAndKeepsTheUpdateAsABackup) {
+  ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(1200, 5)));
+  const std::string updated = install_update();
+
+  const auto restored = restore_archive(*app, Archive::Resident, ACTOR_APP, RestoreOptions{.force = true});
+  ASSERT_TRUE(restored) << restored.error().message;
+  EXPECT_EQ(read_file(game.resident), original);
+  EXPECT_EQ(restored->sha256, platform::sha256_hex(original));
+  ASSERT_TRUE(restored->kept);
+  EXPECT_EQ(read_file(platform::path_from_text(*restored->kept)), updated);
+  EXPECT_EQ(backup_contents().front(), updated);
+  const auto newest = app->journal.read(1);
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest[0].kind, "restore");
+  EXPECT_EQ(newest[0].was, "replaced");
+  EXPECT_EQ(newest[0].kept, restored->kept);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Original);
 }
 
 TEST_F(GameUpdateTest, NextWriteKeepsTheStaleOriginalAsABackupAndTakesANewOne) {

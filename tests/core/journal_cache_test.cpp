@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "core/journal.h"
 #include "support/system_files.h"
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "core/time_format.h"
 #include "platform/system.h"
 #include "support/system_files.h"

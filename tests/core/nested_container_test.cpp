@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/game_fixture.h"
+#include "support/game_fixture.h"
 #include "support/error_words.h"
 #include "support/system_files.h"
 #include "core/replace.h"

@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "core/app_state.h"
-#include "core/backup.h"
-#include "core/game_fixture.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
+#include "support/game_fixture.h"
 #include "core/reports.h"
 #include "core/restore.h"
 #include "platform/system.h"

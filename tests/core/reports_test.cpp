@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/app_state.h"
-#include "core/backup.h"
-#include "core/game_fixture.h"
+#include "core/archive_state.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
+#include "support/game_fixture.h"
 #include "core/replace.h"
+#include "platform/files.h"
 #include "support/system_files.h"
 #include "support/json_text.h"
 
@@ -26,10 +29,10 @@ TEST_F(ReportsTest, StatusWithoutAGameReportsBothArchivesMissing) {
   fs::remove_all(game.game);
   const auto app = game.make_app();
   const auto json = status_to_json(build_status(*app));
-  const std::string missing = R"("path":"","present":false,"state":"missing","original":null,"backups":[]})";
+  const std::string missing = R"("path":"","present":false,"state":"missing","original":null,"backups":[],"size":null,"modifiedUs":null})";
   EXPECT_EQ(json.dump(),
             R"({"nameSv":"Klangbro för datorn","nameEn":"Klangbro for your computer","version":"0.1.0",)"
-            R"("gameFolder":null,"gameFound":false,"gameFolderChosen":false,"archives":[)"
+            R"("gameFolder":null,"gameFound":false,"gameFolderChosen":false,"foundFolder":null,"archives":[)"
             R"({"archive":"weaponsPlayer","name":"WEAPONS_PLAYER.rpf",)" + missing +
                 R"(,{"archive":"resident","name":"RESIDENT.rpf",)" + missing + R"(],"language":null,"dataDir":")" +
                 test::json_inner(game.root.path() / "data") + R"(","backupsDir":")" + test::json_inner(game.backups()) + R"("})");
@@ -42,6 +45,28 @@ TEST_F(ReportsTest, StatusTellsAChosenFolderFromAFoundOne) {
   EXPECT_TRUE(chosen.game_found);
   EXPECT_TRUE(chosen.game_folder_chosen);
   EXPECT_EQ(chosen.game_folder, game.game.string());
+  EXPECT_EQ(chosen.found_folder, std::nullopt) << "the search finds the chosen folder itself";
+}
+
+TEST_F(ReportsTest, StatusNamesTheFolderTheSearchFindsBesideAChosenOne) {
+  game.write_resident();
+  const fs::path other = game.root.path() / "other game";
+  fs::create_directories(other / "x64" / "audio" / "sfx");
+  fs::copy_file(game.resident, other / "x64" / "audio" / "sfx" / "RESIDENT.rpf");
+  const auto status = build_status(*game.make_app(other));
+  EXPECT_TRUE(status.game_folder_chosen);
+  EXPECT_EQ(status.found_folder, game.game.string());
+  EXPECT_FALSE(build_status(*game.make_app()).found_folder) << "nothing chosen, nothing else to offer";
+}
+
+TEST_F(ReportsTest, StatusCarriesTheArchivesSizeAndTimeSoTheWindowSeesEveryWrite) {
+  game.write_resident();
+  const auto app = game.make_app();
+  const auto stamp = platform::file_stamp(game.resident).value();
+  const auto resident = status_to_json(build_status(*app))["archives"][1];
+  EXPECT_EQ(resident["size"], stamp.size);
+  EXPECT_EQ(resident["modifiedUs"], stamp.modified_ns / 1000);
+  EXPECT_TRUE(status_to_json(build_status(*app))["archives"][0]["size"].is_null()) << "absent archive";
 }
 
 TEST_F(ReportsTest, StatusShowsStateRecordAndBackupsNewestFirst) {

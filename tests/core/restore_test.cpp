@@ -7,8 +7,11 @@
 #include "support/error_words.h"
 
 #include "core/app_state.h"
-#include "core/backup.h"
-#include "core/game_fixture.h"
+#include "core/archive_state.h"
+#include "core/dated_backup.h"
+#include "core/original_copy.h"
+#include "core/original_records.h"
+#include "support/game_fixture.h"
 #include "core/replace.h"
 #include "core/reports.h"
 #include "platform/files.h"
@@ -48,6 +51,10 @@ class RestoreTest : public ::testing::Test {
     return found;
   }
 
+  fs::path newest_backup() const {
+    return platform::path_from_text(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf").front());
+  }
+
   test::GameFixture game;
   std::string before;
   std::unique_ptr<AppState> app;
@@ -55,17 +62,49 @@ class RestoreTest : public ::testing::Test {
 
 TEST_F(RestoreTest, PutsTheOriginalBackAndProvesIt) {
   write_once();
+  const std::string written = read_file(game.resident);
   auto report = restore();
   ASSERT_TRUE(report) << report.error().message;
   EXPECT_EQ(read_file(game.resident), before);
+  const auto kept = newest_backup();
   EXPECT_EQ(restore_report_to_json(*report).dump(),
-            R"({"archive":"RESIDENT.rpf","sha256":")" + platform::sha256_hex(before) + R"(","verified":true})");
-  EXPECT_EQ(archive_state(test::system_files(), app->backups, game.resident), ArchiveState::Original);
+            R"({"archive":"RESIDENT.rpf","sha256":")" + platform::sha256_hex(before) + R"(","verified":true,"kept":")" +
+                test::json_inner(kept) + R"("})");
+  EXPECT_EQ(read_file(kept), written) << "the archive as the site left it is kept";
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Original);
   const auto journalled = restores();
   ASSERT_EQ(journalled.size(), 1u);
   EXPECT_EQ(entry_to_json(journalled[0]).dump(), R"({"time":")" + journalled[0].time +
                                                      R"(","kind":"restore","archive":"RESIDENT.rpf","backup":")" +
-                                                     test::json_inner(game.resident_copy()) + R"(","by":"app"})");
+                                                     test::json_inner(game.resident_copy()) + R"(","kept":")" +
+                                                     test::json_inner(kept) + R"(","by":"app"})");
+}
+
+TEST_F(RestoreTest, EveryRestoreKeepsTheArchiveAsItWasAndPrunesAsAWriteDoes) {
+  std::vector<std::string> kept;
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, static_cast<std::uint8_t>(round + 1))));
+    const std::string written = read_file(game.resident);
+    const auto report = restore();
+    ASSERT_TRUE(report) << report.error().message;
+    ASSERT_TRUE(report->kept);
+    EXPECT_EQ(read_file(platform::path_from_text(*report->kept)), written);
+    kept.push_back(*report->kept);
+  }
+  const auto backups = list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf");
+  EXPECT_EQ(backups.size(), BACKUPS_KEPT) << "six writes and six restores, the ten newest kept";
+  EXPECT_EQ(backups.front(), kept.back());
+}
+
+TEST_F(RestoreTest, AnArchiveThatIsTheOriginalIsNeitherCopiedNorBackedUp) {
+  write_once();
+  ASSERT_TRUE(restore());
+  const auto backups = list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf");
+  const auto report = restore();
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_FALSE(report->kept);
+  EXPECT_EQ(report->sha256, platform::sha256_hex(before));
+  EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf"), backups);
 }
 
 TEST_F(RestoreTest, RestoresTwiceAndKeepsTheOriginalAndRecord) {
@@ -146,12 +185,37 @@ TEST_F(RestoreTest, RefusesATamperedOriginalAndLeavesTheArchive) {
   EXPECT_TRUE(restores().empty());
 }
 
-TEST_F(RestoreTest, RefusesWhenTheArchiveItselfIsGone) {
+TEST_F(RestoreTest, PutsADeletedArchiveBackFromItsOriginalAndSaysSo) {
   write_once();
   fs::remove(game.resident);
   write_file(game.weapons, "keeps the folder a game folder");
-  EXPECT_EQ(restore().error().code, "ARCHIVE_MISSING");
+  const auto backups = list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf");
+  const auto report = restore();
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(read_file(game.resident), before);
+  EXPECT_EQ(platform::sha256_hex(read_file(game.resident)), report->sha256);
+  EXPECT_FALSE(report->kept) << "nothing was there to keep";
+  EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf"), backups);
+  const auto journalled = restores();
+  ASSERT_EQ(journalled.size(), 1u);
+  EXPECT_EQ(journalled[0].was, "missing");
+  EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Original);
+}
+
+TEST_F(RestoreTest, RefusesADeletedArchiveWhenNoGameFolderIsLeft) {
+  write_once();
+  fs::remove(game.resident);
+  EXPECT_EQ(restore().error().code, ErrorCode::NoGame);
   EXPECT_FALSE(fs::exists(game.resident));
+}
+
+TEST_F(RestoreTest, RefusesAFolderInTheArchivesPlace) {
+  write_once();
+  fs::remove(game.resident);
+  fs::create_directory(game.resident);
+  write_file(game.weapons, "keeps the folder a game folder");
+  EXPECT_EQ(restore().error().code, ErrorCode::ArchiveMissing);
+  EXPECT_TRUE(fs::is_directory(game.resident));
 }
 
 TEST_F(RestoreTest, EmptiesTheHashCacheSoTheStatusIsNotStale) {

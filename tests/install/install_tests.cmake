@@ -6,3 +6,9 @@ endif()
 add_test(NAME install.package
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/package_test.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:close_window>)
 set_tests_properties(install.package PROPERTIES LABELS "install;xvfb" TIMEOUT 900 RUN_SERIAL ON)
+
+# The README's install path: only the program's target built in a fresh folder, then install and cpack.
+add_test(NAME install.program_target_only
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/program_only_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+          ${CMAKE_BUILD_TYPE} ${KLANGBRO_WARNINGS_AS_ERRORS} "${CMAKE_CXX_COMPILER_LAUNCHER}")
+set_tests_properties(install.program_target_only PROPERTIES LABELS "install" TIMEOUT 1800 RUN_SERIAL ON)

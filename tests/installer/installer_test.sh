@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs the setup program silently into a private Wine prefix, checks the program, its shortcut, the
-# uninstaller's registration and the klangbro-companion: links, then uninstalls and checks that the
-# player's data folders are still there with everything in them.
-# Usage: installer_test.sh <setup.exe> <scratch folder>
+# Installs a setup program built without WebView2Loader.dll silently into a private Wine prefix that has no
+# WebView2 runtime: the setup fetches Microsoft's bootstrapper with curl.exe, has its signature checked and
+# runs it (stand-ins of all three record their arguments; the bootstrapper's installs the stand-in runtime as
+# Edge's updater would). Checks the program, its shortcut, the uninstaller's registration and the
+# klangbro-companion: links, that the installed program opens its window through the registry, then
+# uninstalls and checks that the player's data folders are still there with everything in them. A first
+# install whose download fails shows that the setup goes on without the runtime.
+# Usage: installer_test.sh <setup.exe> <scratch folder> <stand_in_download.exe> <stand-in runtime library>
+#        <window_state_probe.exe>   (with a display: run it under xvfb)
 set -euo pipefail
 setup="$1"
 scratch="$2"
+stand_in="$3"
+runtime="$4"
+probe="$5"
 
 export WINEPREFIX="$scratch/wine-installer"
 export LANG=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -35,9 +43,37 @@ printf '{"kind":"patch"}\n' >"$roaming_data/log.jsonl"
 printf 'backup' >"$local_data/backups/RESIDENT.rpf.20260101T000000Z"
 printf '{}' >"$local_data/backups/originals.json"
 
+windows_path() { echo "Z:${1//\//\\}"; }
+# The system's curl.exe and PowerShell, and what Microsoft's link gives, are stand-ins that record.
+system32="$WINEPREFIX/drive_c/windows/system32"
+mkdir -p "$system32/WindowsPowerShell/v1.0"
+cp "$stand_in" "$system32/curl.exe"
+cp "$stand_in" "$system32/WindowsPowerShell/v1.0/powershell.exe"
+record="$scratch/runtime-record.txt"
+rm -f "$record"
+export KLANGBRO_STAND_IN_RECORD="$(windows_path "$record")"
+export KLANGBRO_STAND_IN_BOOTSTRAPPER="$(windows_path "$stand_in")"
+export KLANGBRO_STAND_IN_RUNTIME="$(windows_path "$runtime")"
+bootstrapper_link='https://go.microsoft.com/fwlink/p/?LinkId=2124703'
+
 cp "$setup" "$scratch/klangbro-companion-setup.exe"
+KLANGBRO_STAND_IN_CURL_STATUS=22 wine "$scratch/klangbro-companion-setup.exe" /S
+wineserver -w
+check "a failed download is tried from Microsoft's permanent link" \
+  "grep -q '^curl.exe .*--output .*MicrosoftEdgeWebview2Setup.exe $bootstrapper_link\$' '$record'"
+check "and nothing downloaded is checked or run" "! grep -q '^powershell.exe\\|^MicrosoftEdgeWebview2Setup.exe' '$record'"
+check "the setup goes on without the runtime" "[ -f '$install_dir/klangbro-companion.exe' ]"
+check "no runtime was registered" \
+  "! wine reg query 'HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' >/dev/null 2>&1"
+
+rm -f "$record"
 wine "$scratch/klangbro-companion-setup.exe" /S
 wineserver -w
+check "the bootstrapper is fetched with the system's curl.exe" "grep -q '^curl.exe .*--proto =https' '$record'"
+check "its signature is checked before it runs" \
+  "grep -q '^powershell.exe .*Get-AuthenticodeSignature.*Microsoft Corporation.* \\[checks .*MicrosoftEdgeWebview2Setup.exe\\]' '$record'"
+check "and it runs with /silent /install" "grep -q '^MicrosoftEdgeWebview2Setup.exe /silent /install\$' '$record'"
+check "in that order" "[ \"\$(cut -d' ' -f1 '$record' | tr '\n' ' ')\" = 'curl.exe powershell.exe MicrosoftEdgeWebview2Setup.exe ' ]"
 
 check "the program is installed under the user's programs folder" "[ -f '$install_dir/klangbro-companion.exe' ]"
 check "the licences come along" "[ -n \"\$(ls -A '$install_dir/licences' 2>/dev/null)\" ]"
@@ -52,11 +88,24 @@ check "the link scheme is marked as one" \
   "wine reg query 'HKCU\\Software\\Classes\\klangbro-companion' /v 'URL Protocol' >/dev/null 2>&1"
 check "nothing was written for all users" \
   "! wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.klangbro.companion' >/dev/null 2>&1"
+check "the setup carries no WebView2Loader.dll" "[ ! -e '$install_dir/WebView2Loader.dll' ]"
+
+# The installed program finds the runtime the bootstrapper registered and opens its window.
+wine "$install_dir/klangbro-companion.exe" >"$scratch/program.out" 2>"$scratch/program.err" &
+program_pid=$!
+check "the installed program opens its window without the loader" "wine '$probe' appears"
+check "through the runtime the registry names" "grep -q 'using .*130.0.2849.80.EBWebView.x64.EmbeddedBrowserWebView.dll' '$scratch/program.err'"
+wine "$probe" close >/dev/null 2>&1 || true
+check "the installed program ends when its window is closed" "timeout 60 tail --pid=$program_pid -f /dev/null"
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+wineserver -w
 
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 # The uninstaller runs from a copy in the temporary folder and may still be finishing.
-for _ in $(seq 1 50); do [ -e "$install_dir/klangbro-companion.exe" ] || break; sleep 0.2; done
+deadline=$(($(date +%s) + 60))
+while [ -e "$install_dir/klangbro-companion.exe" ] && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.2; done
 
 check "the uninstaller removes the program" "[ ! -e '$install_dir/klangbro-companion.exe' ]"
 check "the uninstaller removes the shortcut" "[ ! -e '$shortcut' ]"

@@ -4,12 +4,17 @@ import assert from 'node:assert/strict';
 import {
   archiveSummary,
   archivesFingerprint,
+  canRestore,
   containerDetails,
   containerName,
   gameStateText,
   logTime,
   logWhat,
   logWhen,
+  offeredFolder,
+  parentFolder,
+  pathPieces,
+  replacedFromOutside,
   updateLinkTarget,
 } from '../../page/app.js';
 import { DOWNLOAD_URL, TEXTS } from '../../page/text.js';
@@ -22,10 +27,11 @@ const archive = (overrides) => ({
 });
 const status = (archives) => ({ gameFound: true, archives });
 
-test('the fingerprint follows path, state and presence of each archive and nothing else', () => {
-  const base = archivesFingerprint(status([archive({})]));
-  assert.equal(archivesFingerprint(status([archive({ backups: ['/b/1'], original: {} })])), base);
-  for (const change of [{ state: 'changed' }, { present: false }, { path: '/other/RESIDENT.rpf' }]) {
+test('the fingerprint follows path, state, presence and version of each archive and nothing else', () => {
+  const base = archivesFingerprint(status([archive({ size: 4096, modifiedUs: 1 })]));
+  assert.equal(archivesFingerprint(status([archive({ size: 4096, modifiedUs: 1, backups: ['/b/1'], original: {} })])), base);
+  const changes = [{ state: 'changed' }, { present: false }, { path: '/other/RESIDENT.rpf' }, { size: 512 }, { modifiedUs: 2 }];
+  for (const change of changes.map((c) => ({ size: 4096, modifiedUs: 1, ...c }))) {
     assert.notEqual(archivesFingerprint(status([archive(change)])), base, JSON.stringify(change));
   }
   assert.notEqual(archivesFingerprint(status([archive({}), archive({})])), base);
@@ -54,6 +60,34 @@ test('game line and archive summary', () => {
   assert.equal(archiveSummary(sv, archive({ original: { path: 'x' }, backups: [] })),
     'Originalet ligger bredvid arkivet. 0 säkerhetskopior.');
   assert.equal(archiveSummary(en, archive({ backups: ['a'] })), en.archives.noOriginal);
+});
+
+test('restore is offered for an archive with an original that is not the original, also when it is gone', () => {
+  const original = { path: '/g/RESIDENT.rpf.klangbro-original', length: 4096 };
+  assert.equal(canRestore(archive({ original, state: 'changed' })), true);
+  assert.equal(canRestore(archive({ original, state: 'missing', present: false })), true);
+  assert.equal(canRestore(archive({ original, state: 'original' })), false, 'already the original');
+  assert.equal(canRestore(archive({ state: 'changed' })), false, 'nothing to put back');
+  assert.equal(canRestore(archive({ original, state: 'missing', present: false, path: '' })), false, 'no game folder');
+  assert.equal(replacedFromOutside(archive({ original, size: 8192 })), true);
+  assert.equal(replacedFromOutside(archive({ original, size: 4096 })), false);
+  assert.match(archiveSummary(en, archive({ original, size: 8192, backups: [] })), /^The archive was replaced outside/);
+});
+
+test('the found folder is offered only beside a chosen folder that differs from it', () => {
+  const chosen = { gameFound: true, gameFolderChosen: true, gameFolder: '/mine', foundFolder: '/found' };
+  assert.equal(offeredFolder(chosen), '/found');
+  assert.equal(offeredFolder({ ...chosen, foundFolder: null }), null);
+  assert.equal(offeredFolder({ ...chosen, foundFolder: '/mine' }), null);
+  assert.equal(offeredFolder({ ...chosen, gameFolderChosen: false }), null);
+});
+
+test('paths break after their separators only', () => {
+  assert.deepEqual(pathPieces('/home/p/.steam/GTA V/x64'), ['/', 'home/', 'p/', '.steam/', 'GTA V/', 'x64']);
+  assert.deepEqual(pathPieces('C:\\Games\\GTA V\\'), ['C:\\', 'Games\\', 'GTA V\\']);
+  assert.deepEqual(pathPieces(''), []);
+  assert.equal(parentFolder('/data/backups/RESIDENT.rpf/20250301-090507-01-RESIDENT.rpf'), '/data/backups/RESIDENT.rpf');
+  assert.equal(parentFolder('C:\\b\\x.rpf'), 'C:\\b');
 });
 
 test('log lines: local time per language, raw words where the table has none', () => {

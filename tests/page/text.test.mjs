@@ -6,10 +6,13 @@ import {
   NAMES,
   TEXTS,
   UPDATE_URL,
+  failureParts,
   failureText,
   isNewer,
   oneDecimal,
   startLanguage,
+  systemOf,
+  textsFor,
   wholeKilobytes,
 } from '../../page/text.js';
 
@@ -68,10 +71,10 @@ test('kilobytes are whole, halves rounded up', () => {
 
 test('plural rules: only 1 is singular, and no paired site has its own text', () => {
   const cases = [
-    [sv.pairing.paired, 0, 'Ingen sida parad än'],
-    [sv.pairing.paired, 1, '1 sida parad'],
-    [sv.pairing.paired, 2, '2 sidor parade'],
-    [en.pairing.paired, 0, 'No site paired yet'],
+    [sv.pairing.paired, 0, 'Ingen sida parkopplad'],
+    [sv.pairing.paired, 1, '1 sida parkopplad'],
+    [sv.pairing.paired, 2, '2 sidor parkopplade'],
+    [en.pairing.paired, 0, 'No site paired'],
     [en.pairing.paired, 1, '1 site paired'],
     [en.pairing.paired, 12, '12 sites paired'],
     [sv.archives.backups, 0, '0 säkerhetskopior'],
@@ -101,6 +104,10 @@ test('log phrases name the file, or the container number when the file is unknow
   const restore = { kind: 'restore', archive: 'RESIDENT.rpf', by: 'app' };
   assert.equal(sv.log.kinds.restore(restore), 'RESIDENT.rpf återställdes till originalet');
   assert.equal(en.log.kinds.restore(restore), 'RESIDENT.rpf restored to the original');
+  assert.equal(en.log.kinds.restore({ ...restore, was: 'missing' }),
+    'RESIDENT.rpf put back from its original copy (the archive was missing)');
+  assert.equal(sv.log.kinds.restore({ ...restore, was: 'replaced' }),
+    'RESIDENT.rpf återställdes till originalet över en uppdatering');
 });
 
 test('newer version: first three numbers compared as numbers, the rest ignored', () => {
@@ -141,6 +148,37 @@ test('failure text: own text for a known code, else the message, else the value 
   assert.equal(failureText(sv, null), 'null');
 });
 
+test('a failure shows the page\'s sentence as heading and the program\'s message below it', () => {
+  const io = { code: 'IO', message: 'writing the settings to /home/p/.config/x/settings.json.tmp: No space left on device' };
+  assert.deepEqual(failureParts(en, io), { heading: 'The file could not be read or written.', detail: io.message });
+  assert.deepEqual(failureParts(sv, { code: 'DISK_ON_FIRE', message: 'new' }), { heading: 'new', detail: '' });
+  assert.deepEqual(failureParts(en, 'missing argument'), { heading: 'missing argument', detail: '' });
+});
+
+test('words: Swedish pairing words are parkoppling forms throughout', () => {
+  const swedish = JSON.stringify(sv, (key, value) => (typeof value === 'function' ? value(0) : value));
+  assert.doesNotMatch(swedish, /[Pp]arning|\bparad|parade\b/);
+  assert.equal(sv.pairing.title, 'Parkoppling');
+  assert.equal(sv.pairing.forget, 'Glöm parkopplingarna');
+  assert.match(sv.pairing.forgetFailed, /bara tills programmet avslutas/);
+  assert.match(en.pairing.forgetFailed, /only until the program ends/);
+});
+
+test('texts per system: Linux names the Steam libraries it searched and writes paths with /', () => {
+  assert.equal(systemOf('Mozilla/5.0 (Windows NT 10.0; Win64; x64) Edg/126.0'), 'windows');
+  assert.equal(systemOf('Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15'), 'linux');
+  for (const lang of ['sv', 'en']) {
+    const linux = textsFor(lang, 'linux');
+    assert.match(linux.game.notFoundBody, /~\/\.steam\/steam/);
+    assert.match(linux.game.notFoundBody, /x64\/audio\/sfx/);
+    assert.doesNotMatch(linux.game.notFoundBody, /Epic|Rockstar|\\/);
+    assert.doesNotMatch(linux.errors.NOT_GAME_FOLDER, /\\/);
+    assert.equal(linux.archives.restore, TEXTS[lang].archives.restore);
+    assert.equal(textsFor(lang, 'windows'), TEXTS[lang]);
+    assert.ok(Object.isFrozen(linux.game));
+  }
+});
+
 test('both tables hold the same keys, with phrases in the same places', () => {
   const shape = (table) => Object.fromEntries(Object.entries(table).map(([key, value]) => [
     key,
@@ -166,7 +204,7 @@ test('names and site addresses', () => {
   assert.equal(UPDATE_URL, 'https://klangbro.se/api/companion/latest');
   assert.equal(DOWNLOAD_URL, 'https://klangbro.se/sv/sounds/program');
   assert.equal(en.pairing.lead,
-    'Open the sound editor on klangbro.se, choose The program and type the code. The code changes once used.');
+    'Open the sound editor on klangbro.se, choose the program and type the code. The code changes once used.');
   assert.ok(sv.pairing.lead.startsWith('Öppna Tonvalvet på klangbro.se, välj'));
   assert.equal(sv.pairing.port(51234), 'Programmet lyssnar på 127.0.0.1, port 51234');
 });

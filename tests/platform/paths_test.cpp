@@ -29,7 +29,7 @@ void exercise_file_operations(const path& folder) {
 
   ASSERT_TRUE(copy_file_new_flushed(archive, folder / "RESIDENT.rpf.klangbro-original").has_value());
   ASSERT_TRUE(copy_file_replace(archive, folder / "backup.rpf").has_value());
-  ASSERT_TRUE(replace_whole_file(folder / "originals.json", "{}").has_value());
+  ASSERT_TRUE(write_whole_file(folder / "originals.json", "{}", true).has_value());
   ASSERT_TRUE(move_replace(folder / "backup.rpf", folder / "moved.rpf").has_value());
   EXPECT_EQ(sha256_file_hex(folder / "moved.rpf").value(), sha256_hex(read_whole_file(archive).value()));
 

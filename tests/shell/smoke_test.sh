@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual X server with an empty home and checks that it comes up whole:
 # bridge.json appears, GET /status answers on its port, the window shows the painted page with the page's
-# title, and closing the window ends the program without writing anything.
+# title, and closing the window (or SIGTERM, or SIGINT) ends the program, which takes back bridge.json and
+# writes nothing else.
 # Usage: smoke_test.sh <klangbro-companion> <close_window>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -64,16 +65,39 @@ case "$icons" in
   *) fail "the window has no icons of 16 and 64 pixels: $icons" ;;
 esac
 
-# Closing the window ends the process, and nothing is written on the way out.
-before="$(ls -l --time-style=+%s.%N "$data_dir")"
+# Waits up to 20 seconds for the program to end; it must end with status 0.
+wait_for_end() {
+  for _ in $(seq 1 200); do
+    companion_running || break
+    sleep 0.1
+  done
+  companion_running && fail "the program still runs 20 seconds after $1"
+  wait "$companion_pid" && status=0 || status=$?
+  companion_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+}
+
+# Closing the window ends the process; on the way out it only takes back bridge.json.
+rest_before="$(ls -l --time-style=+%s.%N "$data_dir" | grep -v -e bridge.json -e "^total")"
 "$closer" "$(window_id)" || fail "could not ask the window to close"
-for _ in $(seq 1 200); do
-  companion_running || break
-  sleep 0.1
+wait_for_end "its window was closed"
+[ -e "$data_dir/bridge.json" ] && fail "bridge.json stayed behind after the window closed"
+[ "$rest_before" = "$(ls -l --time-style=+%s.%N "$data_dir" | grep -v -e bridge.json -e "^total")" ] || fail "files changed at exit"
+
+# Asked to end by a signal, the program ends as when its window closes. A bridge.json left by a process that
+# is gone is replaced at start.
+for signal in TERM INT; do
+  printf '{\n  "port": 1,\n  "version": "0.0.1",\n  "pid": 999999\n}' >"$data_dir/bridge.json"
+  start_companion "$exe"
+  for _ in $(seq 1 600); do
+    grep -q "\"pid\": $companion_pid" "$data_dir/bridge.json" 2>/dev/null && break
+    companion_running || fail "the program ended before it announced its bridge (SIG$signal run)"
+    sleep 0.1
+  done
+  grep -q "\"pid\": $companion_pid" "$data_dir/bridge.json" || fail "the stale bridge.json was not replaced"
+  kill -s "$signal" "$companion_pid"
+  wait_for_end "SIG$signal"
+  [ -e "$data_dir/bridge.json" ] && fail "bridge.json stayed behind after SIG$signal"
+  echo "SIG$signal: ended, bridge.json removed"
 done
-companion_running && fail "the program still runs 20 seconds after its window was closed"
-wait "$companion_pid" && status=0 || status=$?
-companion_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-[ "$before" = "$(ls -l --time-style=+%s.%N "$data_dir")" ] || fail "files changed at exit"
 echo "PASSED"

@@ -11,7 +11,6 @@ TEST(StartupTexts, EachMessageExistsInBothLanguagesAndNamesWhatIsMissing) {
     std::string_view names;
   };
   const Case cases[] = {
-      {missing_loader_message, "WebView2Loader.dll"},
       {missing_runtime_message, "WebView2 Runtime"},
       {browser_stopped_message, ""},
   };

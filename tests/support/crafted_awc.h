@@ -13,11 +13,14 @@
 //   at byte 22 of a block, ends past the file's end as above.
 // zero_descriptors: 3844 streams over 30 later headers, 60 chunks whose descriptors fill bytes 32 to 511 of the
 //   block after them, all zero: no chunk ends past 0.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/awc_builder.h"
 
 namespace klangbro::test {
 
@@ -56,6 +59,16 @@ inline std::vector<std::byte> crafted_bytes(const std::string& shape, std::uint6
   bytes.reserve(size);
   const auto piece = crafted_block(shape);
   for (std::uint64_t block = 0; block < size / 512; ++block) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  return bytes;
+}
+
+// A container of `length` bytes whose first block is its own header (one stream, one data chunk over the rest)
+// and every later block a hostile header that is no container.
+inline std::vector<std::byte> hostile_container(std::uint64_t length) {
+  auto bytes = crafted_bytes("long_stream_table", length);
+  std::fill(bytes.begin(), bytes.begin() + 512, std::byte{0});
+  const auto own = build_awc(AwcSpec().stream(TestStream(99).chunk(DATA_TAG, 512, length - 512)));
+  std::copy_n(own.begin(), 28, bytes.begin());
   return bytes;
 }
 

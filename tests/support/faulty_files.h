@@ -1,7 +1,8 @@
 #pragma once
 // A file system double for fault injection: counts every file call the core makes and, where its rule says
-// so, fails one with "no space" or "I/O error", or stops there as a crash would. A call that fails while
-// writing leaves what a real system may leave: the first half of its bytes written. After a crash every
+// so, fails one with "no space" or "I/O error", refuses it as a file in use by another program (before it
+// changes anything), or stops there as a crash would. A call that fails while writing leaves what a real
+// system may leave: the first half of its bytes written. After a crash every
 // later call fails, so nothing more reaches the disk, as when the process is gone.
 #include <cerrno>
 #include <cstdint>
@@ -14,10 +15,22 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#ifdef _WIN32
+#include "platform/windows/win32.h"
+#endif
 
 namespace klangbro::test {
 
-enum class Fault { NoSpace, IoError, Crash };
+enum class Fault { NoSpace, IoError, InUse, Crash };
+
+// The system's refusal of a file another program holds: a sharing violation on Windows, EBUSY elsewhere.
+inline std::error_code in_use_error() {
+#ifdef _WIN32
+  return std::error_code(ERROR_SHARING_VIOLATION, platform::windows::win32_category());
+#else
+  return std::error_code(EBUSY, std::system_category());
+#endif
+}
 
 inline std::string_view fault_name(Fault fault) {
   switch (fault) {
@@ -25,6 +38,8 @@ inline std::string_view fault_name(Fault fault) {
       return "no space";
     case Fault::IoError:
       return "I/O error";
+    case Fault::InUse:
+      return "in use";
     case Fault::Crash:
       break;
   }
@@ -88,6 +103,7 @@ class FaultyFiles : public platform::FileSystemWrapper {
     if (crashed_) return std::unexpected(std::error_code(EIO, std::system_category()));
     const std::optional<Fault> fault = rule_ ? rule_(names_.size(), call) : std::nullopt;
     if (!fault) return {};
+    if (*fault == Fault::InUse) return std::unexpected(in_use_error());
     partial_ = fault;
     if (*fault == Fault::Crash) crashed_ = true;
     return std::unexpected(std::error_code(*fault == Fault::NoSpace ? ENOSPC : EIO, std::system_category()));

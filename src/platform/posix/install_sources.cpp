@@ -19,6 +19,10 @@ std::optional<std::string> read_registry_string(RegistryHive, std::string_view, 
   return std::nullopt;
 }
 
+std::optional<std::string> read_registry_string_32(RegistryHive, std::string_view, std::string_view) {
+  return std::nullopt;
+}
+
 std::vector<std::filesystem::path> platform_steam_roots() {
   const char* home_text = std::getenv("HOME");
   if (home_text == nullptr || *home_text == '\0') return {};

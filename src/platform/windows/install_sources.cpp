@@ -8,8 +8,8 @@ namespace {
 
 class RegistryKey {
  public:
-  RegistryKey(HKEY hive, const std::wstring& key) {
-    if (::RegOpenKeyExW(hive, key.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+  RegistryKey(HKEY hive, const std::wstring& key, REGSAM view = 0) {
+    if (::RegOpenKeyExW(hive, key.c_str(), 0, KEY_READ | view, &key_) != ERROR_SUCCESS) key_ = nullptr;
   }
   ~RegistryKey() {
     if (key_ != nullptr) ::RegCloseKey(key_);
@@ -45,11 +45,9 @@ std::optional<std::u16string> value_units(HKEY key, const std::wstring& name, DW
   return std::nullopt;
 }
 
-}  // namespace
-
 // REG_EXPAND_SZ values are taken as stored: environment variables in them are not expanded.
-std::optional<std::string> read_registry_string(RegistryHive hive, std::string_view key, std::string_view value) {
-  const RegistryKey opened(hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, wide(key));
+std::optional<std::string> read_string(RegistryHive hive, std::string_view key, std::string_view value, REGSAM view) {
+  const RegistryKey opened(hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, wide(key), view);
   if (opened.get() == nullptr) return std::nullopt;
   DWORD type = 0;
   auto units = value_units(opened.get(), wide(value), type);
@@ -60,6 +58,16 @@ std::optional<std::string> read_registry_string(RegistryHive hive, std::string_v
     for (auto& unit : *units)
       if (unit == u'\0') unit = u'\n';
   return utf8_from_utf16(*units);
+}
+
+}  // namespace
+
+std::optional<std::string> read_registry_string(RegistryHive hive, std::string_view key, std::string_view value) {
+  return read_string(hive, key, value, 0);
+}
+
+std::optional<std::string> read_registry_string_32(RegistryHive hive, std::string_view key, std::string_view value) {
+  return read_string(hive, key, value, KEY_WOW64_32KEY);
 }
 
 // Steam's folder is known from the registry alone, and its default install folder is among the game folders.

@@ -12,7 +12,7 @@
 namespace klangbro::platform {
 
 struct InstanceLock::State {
-  windows::OwnedHandle lock_file;
+  windows::Handle lock_file;
   std::unique_ptr<windows::RaisePipeListener> listener;
 };
 
@@ -24,14 +24,14 @@ InstanceLock::~InstanceLock() = default;
 SysResult<std::optional<InstanceLock>> InstanceLock::take(const path& folder) {
   if (auto made = platform::create_directories(folder); !made) return std::unexpected(made.error());
   const path lock_path = folder / INSTANCE_LOCK_FILE_NAME;
-  windows::OwnedHandle file(::CreateFileW(lock_path.c_str(), GENERIC_READ,
+  windows::Handle file(::CreateFileW(lock_path.c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return windows::last_lock_error();
+  if (!file.valid()) return windows::last_win32_error();
   OVERLAPPED first_byte{};
   if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte)) {
     if (::GetLastError() == ERROR_LOCK_VIOLATION) return std::optional<InstanceLock>{};
-    return windows::last_lock_error();
+    return windows::last_win32_error();
   }
   auto state = std::make_unique<State>();
   state->lock_file = std::move(file);

@@ -17,10 +17,6 @@ constexpr auto CONNECT_WAIT = std::chrono::seconds(3);
 constexpr DWORD CONNECT_RETRY_MS = 50;
 constexpr DWORD PIPE_BUFFER = 512;
 
-std::unexpected<std::error_code> error_of(DWORD code) {
-  return std::unexpected(std::error_code(static_cast<int>(code), std::system_category()));
-}
-
 DWORD milliseconds_left(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<DWORD>(left) : 0;
@@ -29,23 +25,23 @@ DWORD milliseconds_left(Clock::time_point deadline) {
 // Waits for an overlapped call to finish, for the stop event (when given) or for the time to run out; an
 // unfinished call is cancelled before this returns, so the OVERLAPPED may go.
 SysResult<DWORD> finish_io(HANDLE handle, OVERLAPPED& io, BOOL started, DWORD timeout_ms, HANDLE stop = nullptr) {
-  if (!started && ::GetLastError() != ERROR_IO_PENDING) return last_lock_error();
+  if (!started && ::GetLastError() != ERROR_IO_PENDING) return last_win32_error();
   const HANDLE events[2] = {io.hEvent, stop};
   const DWORD waited = ::WaitForMultipleObjects(stop != nullptr ? 2 : 1, events, FALSE, timeout_ms);
   DWORD bytes = 0;
   if (waited != WAIT_OBJECT_0) {
     ::CancelIoEx(handle, &io);
     ::GetOverlappedResult(handle, &io, &bytes, TRUE);
-    return error_of(waited == WAIT_TIMEOUT ? ERROR_TIMEOUT : ERROR_OPERATION_ABORTED);
+    return win32_error(waited == WAIT_TIMEOUT ? ERROR_TIMEOUT : ERROR_OPERATION_ABORTED);
   }
-  if (!::GetOverlappedResult(handle, &io, &bytes, FALSE)) return last_lock_error();
+  if (!::GetOverlappedResult(handle, &io, &bytes, FALSE)) return last_win32_error();
   return bytes;
 }
 
 struct Overlapped {
   Overlapped() : event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) { io.hEvent = event.get(); }
   OVERLAPPED io{};
-  OwnedHandle event;
+  Handle event;
 };
 
 SysResult<void> write_all(HANDLE handle, std::string_view bytes) {
@@ -54,7 +50,7 @@ SysResult<void> write_all(HANDLE handle, std::string_view bytes) {
     const BOOL started = ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &call.io);
     const auto written = finish_io(handle, call.io, started, ANSWER_WAIT_MS);
     if (!written) return std::unexpected(written.error());
-    if (*written == 0) return error_of(ERROR_WRITE_FAULT);
+    if (*written == 0) return win32_error(ERROR_WRITE_FAULT);
     bytes.remove_prefix(*written);
   }
   return {};
@@ -83,68 +79,54 @@ std::wstring name_of(const BY_HANDLE_FILE_INFORMATION& file) {
   return name;
 }
 
-SysResult<OwnedHandle> connect_when_listening(const std::wstring& name) {
+SysResult<Handle> connect_when_listening(const std::wstring& name) {
   const auto deadline = Clock::now() + CONNECT_WAIT;
   for (;;) {
-    OwnedHandle pipe(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    Handle pipe(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OVERLAPPED, nullptr));
     if (pipe.valid()) return pipe;
     const DWORD failure = ::GetLastError();
-    if (Clock::now() >= deadline) return error_of(failure);
+    if (Clock::now() >= deadline) return win32_error(failure);
     if (failure == ERROR_PIPE_BUSY) {
       ::WaitNamedPipeW(name.c_str(), milliseconds_left(deadline));
     } else if (failure == ERROR_FILE_NOT_FOUND) {
       ::Sleep(CONNECT_RETRY_MS);
     } else {
-      return error_of(failure);
+      return win32_error(failure);
     }
   }
 }
 
 }  // namespace
 
-OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
-  if (this != &other) {
-    if (valid()) ::CloseHandle(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
-OwnedHandle::~OwnedHandle() {
-  if (valid()) ::CloseHandle(handle_);
-}
-
-std::unexpected<std::error_code> last_lock_error() { return error_of(::GetLastError()); }
-
 SysResult<std::wstring> raise_pipe_name(HANDLE lock_file) {
   BY_HANDLE_FILE_INFORMATION file{};
-  if (!::GetFileInformationByHandle(lock_file, &file)) return last_lock_error();
+  if (!::GetFileInformationByHandle(lock_file, &file)) return last_win32_error();
   return name_of(file);
 }
 
 SysResult<std::wstring> raise_pipe_name(const path& lock_file) {
   // No access asked, only the file's identity: the holder's lock and sharing are not disturbed.
-  OwnedHandle file(::CreateFileW(lock_file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Handle file(::CreateFileW(lock_file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return last_lock_error();
+  if (!file.valid()) return last_win32_error();
   return raise_pipe_name(file.get());
 }
 
 SysResult<std::unique_ptr<RaisePipeListener>> RaisePipeListener::start(const std::wstring& name,
                                                                        RaiseRequested on_raise) {
   // One instance, made once and reused for every client: the name is never free for another program to take.
-  OwnedHandle pipe(::CreateNamedPipeW(
+  Handle pipe(::CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, PIPE_BUFFER, PIPE_BUFFER,
       0, nullptr));
-  if (!pipe.valid()) return last_lock_error();
-  OwnedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!stop.valid()) return last_lock_error();
+  if (!pipe.valid()) return last_win32_error();
+  Handle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!stop.valid()) return last_win32_error();
   return std::unique_ptr<RaisePipeListener>(new RaisePipeListener(std::move(pipe), std::move(stop), std::move(on_raise)));
 }
 
-RaisePipeListener::RaisePipeListener(OwnedHandle pipe, OwnedHandle stop, RaiseRequested on_raise)
+RaisePipeListener::RaisePipeListener(Handle pipe, Handle stop, RaiseRequested on_raise)
     : pipe_(std::move(pipe)), stop_(std::move(stop)), on_raise_(std::move(on_raise)), thread_([this] { serve(); }) {}
 
 RaisePipeListener::~RaisePipeListener() {
@@ -183,7 +165,7 @@ SysResult<void> send_raise_request(const std::wstring& name, std::string_view ac
   if (::GetNamedPipeServerProcessId(pipe->get(), &holder)) ::AllowSetForegroundWindow(holder);
   if (auto sent = write_all(pipe->get(), raise_request(activation_token)); !sent) return sent;
   const auto deadline = Clock::now() + std::chrono::milliseconds(ANSWER_WAIT_MS);
-  if (read_line(pipe->get(), RAISE_ANSWER.size(), deadline) != RAISE_ANSWER) return error_of(ERROR_TIMEOUT);
+  if (read_line(pipe->get(), RAISE_ANSWER.size(), deadline) != RAISE_ANSWER) return win32_error(ERROR_TIMEOUT);
   return {};
 }
 

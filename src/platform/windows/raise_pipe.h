@@ -10,28 +10,9 @@
 #include <thread>
 
 #include "platform/instance_lock.h"
+#include "platform/windows/win32.h"
 
 namespace klangbro::platform::windows {
-
-// A handle closed when the object goes.
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept;
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle();
-
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-std::unexpected<std::error_code> last_lock_error();
 
 // Named after the lock file's volume and file index, so every path that leads to the same lock file meets
 // the same holder.
@@ -47,13 +28,13 @@ class RaisePipeListener {
   RaisePipeListener& operator=(const RaisePipeListener&) = delete;
 
  private:
-  RaisePipeListener(OwnedHandle pipe, OwnedHandle stop, RaiseRequested on_raise);
+  RaisePipeListener(Handle pipe, Handle stop, RaiseRequested on_raise);
   void serve();
   bool wait_for_client();
   void answer_client();
 
-  OwnedHandle pipe_;
-  OwnedHandle stop_;
+  Handle pipe_;
+  Handle stop_;
   RaiseRequested on_raise_;
   std::thread thread_;
 };

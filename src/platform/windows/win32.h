@@ -30,6 +30,8 @@ class Handle {
   ~Handle() { close_now(); }
 
   HANDLE get() const { return handle_; }
+  // Win32 calls fail with INVALID_HANDLE_VALUE or with null, depending on the call.
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
 
  private:

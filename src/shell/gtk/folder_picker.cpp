@@ -31,12 +31,14 @@ void free_done(gpointer data, GClosure*) { delete static_cast<PickerDone*>(data)
 
 }  // namespace
 
-void show_folder_picker(const std::optional<std::filesystem::path>& start, PickerDone done) {
-  // No owner window: the picker is modeless and the window stays usable behind it.
+void show_folder_picker(GtkWindow* owner, const std::optional<std::filesystem::path>& start, const std::string& title,
+                        PickerDone done) {
+  // Tied to the window and modal for it: a second picker cannot open behind the first, and the picker
+  // stays above the window it belongs to. Without a folder to start in it opens at home, not on "Recent".
   GtkFileChooserNative* picker =
-      gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-  if (start) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(picker), start->c_str());
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(picker), FALSE);
+      gtk_file_chooser_native_new(title.c_str(), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(picker), start ? start->c_str() : g_get_home_dir());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(picker), TRUE);
   g_signal_connect_data(picker, "response", G_CALLBACK(on_response), new PickerDone(std::move(done)), free_done,
                         GConnectFlags{});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(picker));

@@ -3,33 +3,31 @@
 #include <string>
 #include <string_view>
 
-#include "common/site.h"
 #include "platform/system.h"
+#include "shell/navigation_policy.h"
 #include "shell/window_config.h"
 
 namespace klangbro::shell::gtk {
 
 namespace {
 
-bool is_own_page(std::string_view uri) {
-  const std::string prefix = std::string(PAGE_SCHEME) + "://" + std::string(PAGE_HOST) + "/";
-  return uri.starts_with(prefix);
+std::string_view address_of(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri != nullptr ? std::string_view(uri) : std::string_view();
 }
 
 bool navigation_allowed(WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
-  return uri != nullptr && is_own_page(uri);
+  const std::string page_origin = std::string(PAGE_SCHEME) + "://" + std::string(PAGE_HOST);
+  return shell::navigation_allowed(page_origin, address_of(decision));
 }
 
-// A link that asks for a new browsing context (the update chip's "get it") opens in the user's browser,
-// and only when it leads to the site itself; nothing ever opens inside the window.
 void open_site_link_in_browser(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
-  if (!webkit_navigation_action_is_user_gesture(action)) return;
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && is_site_address(uri)) (void)platform::open_in_browser(uri);
+  const std::string_view address = address_of(decision);
+  if (new_window_action(address, webkit_navigation_action_is_user_gesture(action)) == NewWindowAction::OpenInBrowser) {
+    (void)platform::open_in_browser(address);
+  }
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

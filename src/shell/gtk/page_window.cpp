@@ -76,9 +76,9 @@ void PageWindow::set_title(std::string_view title) {
   if (window_) gtk_window_set_title(window_, std::string(title).c_str());
 }
 
-void PageWindow::choose_folder(std::optional<std::filesystem::path> start,
+void PageWindow::choose_folder(std::optional<std::filesystem::path> start, std::string title,
                                std::function<void(std::optional<std::filesystem::path>)> done) {
-  show_folder_picker(start, std::move(done));
+  show_folder_picker(window_, start, title, std::move(done));
 }
 
 void PageWindow::bring_to_front(std::string_view activation_token) {

@@ -18,7 +18,7 @@ class PageWindow final : public WindowShell {
   PageWindow& operator=(const PageWindow&) = delete;
 
   void set_title(std::string_view title) override;
-  void choose_folder(std::optional<std::filesystem::path> start,
+  void choose_folder(std::optional<std::filesystem::path> start, std::string title,
                      std::function<void(std::optional<std::filesystem::path>)> done) override;
   void bring_to_front(std::string_view activation_token) override;
 

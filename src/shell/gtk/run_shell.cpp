@@ -1,4 +1,7 @@
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <string>
 #include <utility>
@@ -16,6 +19,13 @@ gboolean run_posted(gpointer data) {
 }
 
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+// Asked to end (SIGTERM from the session or a service manager, SIGINT from a terminal): the run loop ends as
+// when the window is closed, so the program tidies up on its way out instead of vanishing.
+gboolean end_run_loop(gpointer) {
+  if (gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_CONTINUE;
+}
 
 }  // namespace
 
@@ -38,7 +48,11 @@ std::expected<void, std::string> run_shell(const ShellContext& context, ShellHoo
     // Page messages are only handled inside the run loop, so no command can arrive before this returns.
     if (auto ready = hooks.setup(window); !ready) return std::unexpected(ready.error());
   }
+  const guint on_term = g_unix_signal_add(SIGTERM, end_run_loop, nullptr);
+  const guint on_interrupt = g_unix_signal_add(SIGINT, end_run_loop, nullptr);
   gtk_main();
+  g_source_remove(on_term);
+  g_source_remove(on_interrupt);
   return {};
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "shell/navigation_policy.h"
+
 namespace klangbro::shell::windows {
 
 inline constexpr std::string_view PAGE_ORIGIN = "https://app.klangbro.invalid";
 
 // Whether the address is on the page's origin ("https://app.klangbro.invalid/..." exactly).
-inline bool is_page_address(std::string_view address) {
-  return address.size() > PAGE_ORIGIN.size() && address.starts_with(PAGE_ORIGIN) && address[PAGE_ORIGIN.size()] == '/';
-}
+inline bool is_page_address(std::string_view address) { return is_on_origin(PAGE_ORIGIN, address); }
 
 inline std::string page_address(std::string_view file_name) {
   return std::string(PAGE_ORIGIN) + "/" + std::string(file_name);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/site.h"
 #include "platform/system.h"
+#include "shell/navigation_policy.h"
 #include "shell/windows/com_handler.h"
 #include "shell/windows/page_origin.h"
 #include "shell/windows/wide_text.h"
@@ -27,7 +27,7 @@ std::string uri_of(Args* args) {
 
 // Also catches a dropped file, which would otherwise open in place of the page.
 HRESULT stay_on_page(ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-  if (!is_page_address(uri_of(args))) args->put_Cancel(TRUE);
+  if (!navigation_allowed(PAGE_ORIGIN, uri_of(args))) args->put_Cancel(TRUE);
   return S_OK;
 }
 
@@ -38,7 +38,7 @@ HRESULT refuse_new_window(ICoreWebView2*, ICoreWebView2NewWindowRequestedEventAr
   BOOL by_user = FALSE;
   args->get_IsUserInitiated(&by_user);
   const std::string uri = uri_of(args);
-  if (by_user && is_site_address(uri)) (void)platform::open_in_browser(uri);
+  if (new_window_action(uri, by_user != FALSE) == NewWindowAction::OpenInBrowser) (void)platform::open_in_browser(uri);
   return S_OK;
 }
 

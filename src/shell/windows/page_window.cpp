@@ -118,9 +118,15 @@ LRESULT PageWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE: {
       RECT inner{};
       GetClientRect(window_, &inner);
-      if (web_view_) web_view_->fit(inner);
+      // The view is not told of a minimised window by itself; hidden, its page rests (visibilityState).
+      if (web_view_) web_view_->show(wparam != SIZE_MINIMIZED);
+      if (web_view_ && wparam != SIZE_MINIMIZED) web_view_->fit(inner);
       return 0;
     }
+    case WM_ENDSESSION:
+      // The process ends after this returns, without the run loop coming back.
+      if (wparam != FALSE && session_ending_) session_ending_();
+      return 0;
     case WM_DESTROY:
       // Closing the window ends the run loop.
       window_ = nullptr;
@@ -136,9 +142,9 @@ void PageWindow::set_title(std::string_view title) {
   if (window_ != nullptr) SetWindowTextW(window_, to_wide(title).c_str());
 }
 
-void PageWindow::choose_folder(std::optional<std::filesystem::path> start,
+void PageWindow::choose_folder(std::optional<std::filesystem::path> start, std::string title,
                                std::function<void(std::optional<std::filesystem::path>)> done) {
-  show_folder_picker(std::move(start), std::move(done));
+  show_folder_picker(window_, std::move(start), std::move(title), std::move(done));
 }
 
 void PageWindow::bring_to_front(std::string_view) {

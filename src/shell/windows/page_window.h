@@ -3,6 +3,7 @@
 // until the page paints, holding the web view that shows the built-in page.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,13 @@ class PageWindow final : public WindowShell {
   PageWindow& operator=(const PageWindow&) = delete;
 
   bool created() const { return window_ != nullptr; }
+  // Runs when the session ends, before the system ends the process (the run loop does not return then).
+  void on_session_end(std::function<void()> ending) { session_ending_ = std::move(ending); }
   // Why the window closed by itself, when its web view could not be made.
   const std::optional<std::string>& failure() const { return failure_; }
 
   void set_title(std::string_view title) override;
-  void choose_folder(std::optional<std::filesystem::path> start,
+  void choose_folder(std::optional<std::filesystem::path> start, std::string title,
                      std::function<void(std::optional<std::filesystem::path>)> done) override;
   void bring_to_front(std::string_view activation_token) override;
 
@@ -46,6 +49,7 @@ class PageWindow final : public WindowShell {
   HWND window_ = nullptr;
   std::unique_ptr<WebViewHost> web_view_;
   std::optional<std::string> failure_;
+  std::function<void()> session_ending_;
 };
 
 }  // namespace klangbro::shell::windows

@@ -30,11 +30,8 @@ class ComApartment {
   HRESULT result_;
 };
 
-void report_missing(windows::MissingPart part) {
-  const UiLanguage language = windows::user_language();
-  windows::show_native_message(
-      part == windows::MissingPart::Loader ? missing_loader_message(language) : missing_runtime_message(language),
-      MB_ICONERROR);
+void report_missing_runtime() {
+  windows::show_native_message(missing_runtime_message(windows::user_language()), MB_ICONERROR);
 }
 
 std::expected<std::filesystem::path, std::string> web_view_data_folder(const ShellContext& context) {
@@ -59,14 +56,15 @@ std::expected<void, std::string> run_shell(const ShellContext& context, ShellHoo
   if (!com.ready()) return std::unexpected(std::string("the window system could not be reached (COM)"));
   const auto loader = windows::load_webview2_runtime();
   if (!loader) {
-    report_missing(loader.error());
-    return std::unexpected(windows::missing_part_text(loader.error()));
+    report_missing_runtime();
+    return std::unexpected(loader.error());
   }
   const auto data_folder = web_view_data_folder(context);
   if (!data_folder) return std::unexpected(data_folder.error());
 
   const windows::TaskWindow tasks;
   windows::PageWindow window(context, std::move(hooks.on_command), *loader, *data_folder);
+  window.on_session_end(std::move(hooks.session_ending));
   if (!tasks.ready() || !window.created()) {
     return std::unexpected(std::string("the window system could not be reached (no window)"));
   }

@@ -49,12 +49,25 @@ void WebViewHost::start() {
         if (!guard.expired()) on_environment(result, environment);
         return S_OK;
       });
-  const std::wstring data = data_folder_.wstring();
-  const HRESULT started = loader_.create_environment(nullptr, data.c_str(), nullptr, created.Get());
-  if (FAILED(started)) events_.failed(failure_text("environment", started));
+  const HRESULT started = start_environment(loader_, data_folder_.wstring(), created.Get());
+  if (FAILED(started) && !retried_after_update(started)) events_.failed(failure_text("environment", started));
+}
+
+bool WebViewHost::retried_after_update(HRESULT result) {
+  if (!runtime_files_gone(result) || searched_again_) return false;
+  searched_again_ = true;
+  if (!find_runtime_again(loader_)) return false;
+  // Started again from the window's own loop, outside the runtime's call that reported the failure.
+  post_to_window_thread([guard = guard(), this] {
+    if (guard.expired()) return;
+    close_view();
+    start();
+  });
+  return true;
 }
 
 void WebViewHost::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+  if (FAILED(result) && retried_after_update(result)) return;
   if (FAILED(result) || environment == nullptr) return events_.failed(failure_text("environment", result));
   environment_ = environment;
   auto created = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
@@ -63,17 +76,20 @@ void WebViewHost::on_environment(HRESULT result, ICoreWebView2Environment* envir
         return S_OK;
       });
   const HRESULT started = environment_->CreateCoreWebView2Controller(parent_, created.Get());
-  if (FAILED(started)) events_.failed(failure_text("controller", started));
+  if (FAILED(started) && !retried_after_update(started)) events_.failed(failure_text("controller", started));
 }
 
 void WebViewHost::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) && retried_after_update(result)) return;
   if (FAILED(result) || controller == nullptr) return events_.failed(failure_text("controller", result));
+  // A later update may again leave the runtime's folder behind; each time earns one fresh search.
+  searched_again_ = false;
   controller_ = controller;
   paint_background(controller);
   RECT bounds{};
   GetClientRect(parent_, &bounds);
   controller_->put_Bounds(bounds);
-  controller_->put_IsVisible(TRUE);
+  controller_->put_IsVisible(IsIconic(parent_) ? FALSE : TRUE);
   ComPtr<ICoreWebView2> view;
   HRESULT configured = controller_->get_CoreWebView2(&view);
   if (SUCCEEDED(configured)) configured = configure(view.Get());
@@ -137,6 +153,10 @@ void WebViewHost::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 
 void WebViewHost::fit(RECT bounds) {
   if (controller_) controller_->put_Bounds(bounds);
+}
+
+void WebViewHost::show(bool visible) {
+  if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
 }
 
 void WebViewHost::close_view() {

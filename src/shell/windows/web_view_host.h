@@ -34,8 +34,12 @@ class WebViewHost {
 
   void start();
   void fit(RECT bounds);
+  // Shown or hidden with the window (minimised); the page sees it as its visibility.
+  void show(bool visible);
 
  private:
+  // After "file not found" from the runtime: one fresh search and one more start; false when not retried.
+  bool retried_after_update(HRESULT result);
   void on_environment(HRESULT result, ICoreWebView2Environment* environment);
   void on_controller(HRESULT result, ICoreWebView2Controller* controller);
   HRESULT configure(ICoreWebView2* view);
@@ -55,6 +59,7 @@ class WebViewHost {
   std::shared_ptr<ReplyChannel> channel_ = std::make_shared<ReplyChannel>();
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
+  bool searched_again_ = false;
 };
 
 }  // namespace klangbro::shell::windows

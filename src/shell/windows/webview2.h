@@ -456,3 +456,10 @@ using CreateCoreWebView2EnvironmentWithOptionsFunction = HRESULT(STDAPICALLTYPE*
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler);
 using GetAvailableCoreWebView2BrowserVersionStringFunction = HRESULT(STDAPICALLTYPE*)(PCWSTR browserExecutableFolder,
                                                                                       LPWSTR* versionInfo);
+
+// The runtime's own entry point (EmbeddedBrowserWebView.dll in the runtime's folder), which the loader calls: the
+// program calls it itself when WebView2Loader.dll is not beside it. runtimeType is 0 for an installed runtime, 1
+// for a fixed-version folder.
+using CreateWebViewEnvironmentWithOptionsInternalFunction = HRESULT(STDAPICALLTYPE*)(
+    bool checkRunningInstance, int runtimeType, PCWSTR userDataFolder, IUnknown* environmentOptions,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler);

@@ -12,6 +12,7 @@ export function baseStatus(overrides = {}) {
     gameFolder: FOLDER,
     gameFound: true,
     gameFolderChosen: false,
+    foundFolder: null,
     archives: [
       {
         archive: 'weaponsPlayer',
@@ -29,6 +30,8 @@ export function baseStatus(overrides = {}) {
           `${WEAPONS_BACKUPS}/WEAPONS_PLAYER.20250301-090507-02.rpf`,
           `${WEAPONS_BACKUPS}/WEAPONS_PLAYER.20250301-090507-01.rpf`,
         ],
+        size: 1048576,
+        modifiedUs: 1740819907000000,
       },
       {
         archive: 'resident',
@@ -38,6 +41,8 @@ export function baseStatus(overrides = {}) {
         state: 'untouched',
         original: null,
         backups: [],
+        size: 2097152,
+        modifiedUs: 1740819000000000,
       },
     ],
     language: 'sv',
@@ -50,7 +55,7 @@ export function baseStatus(overrides = {}) {
 export function notFoundStatus() {
   const status = baseStatus({ gameFolder: null, gameFound: false, gameFolderChosen: false });
   status.archives = status.archives.map((archive) => ({
-    ...archive, path: '', present: false, state: 'missing', original: null, backups: [],
+    ...archive, path: '', present: false, state: 'missing', original: null, backups: [], size: null, modifiedUs: null,
   }));
   return status;
 }
@@ -119,7 +124,10 @@ export function withDefaults(given) {
       pairing: given.pairing ?? basePairing(),
       journal: given.journal ?? baseJournal(),
       listings: given.listings ?? baseListings(),
-      restore: { archive: 'weaponsPlayer', sha256: 'ab'.repeat(32) },
+      restore: {
+        archive: 'WEAPONS_PLAYER.rpf', sha256: 'ab'.repeat(32), verified: true,
+        kept: `${WEAPONS_BACKUPS}/20250301-091000-01-WEAPONS_PLAYER.rpf`,
+      },
       reveal: null,
       set_language: null,
       choose_game_folder: null,
@@ -129,13 +137,17 @@ export function withDefaults(given) {
     },
     failures: given.failures ?? {},
     holds: given.holds ?? [],
+    transport: given.transport ?? 'webkit',
   };
 }
 
 // Runs in the page before its scripts (serialised by the browser driver, so it must stand alone).
-// Records every call, answers from the fixtures, can hold a command's answer until released,
-// and counts what is still in flight so that tests wait for the page to settle instead of for time.
-export function installCompanion(data) {
+// Stands in for the program behind one web view's transport (WebKit's message handler, whose postMessage
+// answers with the reply, or WebView2's postMessage with replies as 'message' events), under the program's
+// own injected script, which the test adds next. Records every call, answers from the fixtures as the
+// program does ({id, ok, value | error}), can hold a command's answer until released, and counts what is
+// still in flight so that tests wait for the page to settle instead of for time.
+export function installTransport(data) {
   const stub = {
     fixtures: data.answers,
     failures: data.failures,
@@ -149,9 +161,24 @@ export function installCompanion(data) {
   };
 
   function settle(name) {
-    if (Object.hasOwn(stub.failures, name)) return Promise.reject(structuredClone(stub.failures[name]));
-    if (Object.hasOwn(stub.fixtures, name)) return Promise.resolve(structuredClone(stub.fixtures[name]));
-    return Promise.reject(`unknown command ${name}`);
+    if (Object.hasOwn(stub.failures, name)) return { ok: false, error: structuredClone(stub.failures[name]) };
+    if (Object.hasOwn(stub.fixtures, name)) return { ok: true, value: structuredClone(stub.fixtures[name]) };
+    return { ok: false, error: `the program has no command named \`${name}\`` };
+  }
+
+  // The reply to one message, once the command's answer is released.
+  function answer(message) {
+    const { id, name, args } = message;
+    if (name === 'companion.setTitle') {
+      stub.titles.push(args.text);
+      return Promise.resolve({ id, ok: true, value: null });
+    }
+    stub.calls.push({ name, args: structuredClone(args) });
+    const reply = () => ({ id, ...settle(name) });
+    if (stub.held.has(name)) {
+      return new Promise((resolve) => { (stub.waiting[name] ??= []).push(() => resolve(reply())); });
+    }
+    return Promise.resolve().then(reply);
   }
 
   stub.hold = (name) => stub.held.add(name);
@@ -163,19 +190,18 @@ export function installCompanion(data) {
   stub.started = () => stub.intervals > 0;
   stub.idle = () => stub.fetchesInFlight === 0;
 
-  window.companion = {
-    invoke(name, args) {
-      stub.calls.push({ name, args: structuredClone(args) });
-      if (!stub.held.has(name)) return settle(name);
-      return new Promise((resolve, reject) => {
-        (stub.waiting[name] ??= []).push(() => settle(name).then(resolve, reject));
-      });
-    },
-    setTitle(text) {
-      stub.titles.push(text);
-      return Promise.resolve();
-    },
-  };
+  if (data.transport === 'webview2') {
+    const events = new EventTarget();
+    window.chrome = window.chrome || {};
+    window.chrome.webview = {
+      postMessage: (message) => {
+        answer(message).then((reply) => events.dispatchEvent(new MessageEvent('message', { data: reply })));
+      },
+      addEventListener: events.addEventListener.bind(events),
+    };
+  } else {
+    window.webkit = { messageHandlers: { companion: { postMessage: (message) => answer(message) } } };
+  }
 
   const realFetch = window.fetch.bind(window);
   window.fetch = (...args) => {

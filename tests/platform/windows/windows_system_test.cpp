@@ -35,9 +35,17 @@ class StandInRecord {
   StandInRecord(const StandInRecord&) = delete;
   StandInRecord& operator=(const StandInRecord&) = delete;
 
+  // The stand-in creates its record before it writes it: a record counts once it holds a whole line.
   std::string wait() const {
-    for (int i = 0; i < 1000 && !fs::exists(file_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return test::file_bytes(file_);
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+      if (fs::exists(file_)) {
+        text = test::file_bytes(file_);
+        if (text.ends_with('\n')) return text;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
   }
 
  private:

@@ -7,6 +7,9 @@ export WINEPREFIX="$1"
 shift
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
+# A run that was ended from outside (a timeout) can leave its programs and server behind in the prefix: the
+# command would meet them (a program already holding its lock) instead of starting afresh.
+wineserver -k 2>/dev/null || true
 "$@"
 status=$?
 wineserver -k 2>/dev/null || true

@@ -1,8 +1,10 @@
-// Waits for a message box with the given title, prints its text and presses OK, as a user would. Ends with
-// 0 when it found one, 1 when none appeared within 60 seconds. Used by the tests of the start-up messages.
+// Waits for a message box with the given title, prints its text and presses OK, as a user would, then waits
+// until the box has gone. Ends with 0 when it did all that, 1 otherwise, saying on standard error how far it
+// came. Used by the tests of the start-up messages.
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "shell/windows/wide_text.h"
@@ -10,13 +12,40 @@
 namespace {
 
 constexpr int MESSAGE_TEXT_ID = 0xFFFF;  // the static text of a message box
+// Long enough for a program to start under Wine on a busy machine; each wait ends as soon as its state is there.
+constexpr ULONGLONG WAIT_MS = 60'000;
+constexpr DWORD POLL_MS = 50;
+// A box found while it is still being made answers once its thread runs its loop; a hung one must not hang us.
+constexpr UINT ANSWER_MS = 1'000;
 
-HWND find_message_box(const std::wstring& title) {
-  for (int tries = 0; tries < 600; ++tries) {
-    if (HWND box = FindWindowW(L"#32770", title.c_str())) return box;
-    Sleep(100);
+bool wait_until(const std::function<bool()>& done) {
+  const ULONGLONG deadline = GetTickCount64() + WAIT_MS;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(POLL_MS);
   }
-  return nullptr;
+}
+
+// The box's text once the box has set it: found early, a box has no text control or an empty one yet.
+std::wstring message_text(HWND box) {
+  HWND text = GetDlgItem(box, MESSAGE_TEXT_ID);
+  if (text == nullptr) return {};
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(text, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &length) || length == 0) return {};
+  std::wstring read(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(text, WM_GETTEXT, read.size(), reinterpret_cast<LPARAM>(read.data()), SMTO_ABORTIFHUNG,
+                           ANSWER_MS, &copied)) {
+    return {};
+  }
+  read.resize(copied);
+  return read;
+}
+
+int fail(const char* what) {
+  std::fprintf(stderr, "message_box_reader: %s\n", what);
+  return 1;
 }
 
 }  // namespace
@@ -26,15 +55,18 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: message_box_reader <title>\n", stderr);
     return 2;
   }
-  HWND box = find_message_box(argv[1]);
-  if (box == nullptr) {
-    std::fputs("no message box appeared\n", stderr);
-    return 1;
+  const std::wstring title = argv[1];
+  HWND box = nullptr;
+  if (!wait_until([&] { return (box = FindWindowW(L"#32770", title.c_str())) != nullptr; })) {
+    return fail("no message box with the title appeared");
   }
-  wchar_t text[2048]{};
-  GetDlgItemTextW(box, MESSAGE_TEXT_ID, text, 2048);
+  std::wstring text;
+  if (!wait_until([&] { return !(text = message_text(box)).empty() || !IsWindow(box); }) || text.empty()) {
+    return fail(IsWindow(box) ? "the message box showed no text" : "the message box went before its text was read");
+  }
   std::printf("%s\n", klangbro::shell::windows::to_utf8(text).c_str());
   std::fflush(stdout);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
+  if (!wait_until([box] { return !IsWindow(box); })) return fail("the message box stayed after OK was pressed");
   return 0;
 }

@@ -1,6 +1,7 @@
-// A stand-in for Microsoft's WebView2 runtime, built as a test WebView2Loader.dll: it exports the loader's
-// entry points and implements the interfaces the window uses with recording fakes, so that the real window
-// can be driven under Wine, where the real runtime cannot run.
+// A stand-in for Microsoft's WebView2 runtime, built as a test WebView2Loader.dll and copied as the runtime's
+// own EmbeddedBrowserWebView.dll: it exports the loader's entry points and the runtime's, and implements the
+// interfaces the window uses with recording fakes, so that the real window can be driven under Wine, where
+// the real runtime cannot run.
 #include "stand_in_runtime.h"
 
 #include <objbase.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/windows/com_handler.h"
@@ -78,6 +80,10 @@ ComPtr<Object> make(Args&&... args) {
 // What the window did to the runtime, and the handlers it registered.
 struct Record {
   std::wstring user_data_folder;
+  UINT internal_calls = 0;
+  BOOL check_running_instance = FALSE;
+  int runtime_type = -1;
+  BOOL options_given = FALSE;
   std::vector<std::wstring> scripts;
   std::vector<std::wstring> navigations;
   std::vector<std::wstring> posted;
@@ -563,6 +569,12 @@ class Environment final : public Unknown<ICoreWebView2Environment> {
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(handler);
+    // A test asks for the first controller to meet a runtime folder an update has just removed.
+    static bool gone_once = GetEnvironmentVariableW(L"KLANGBRO_STAND_IN_CONTROLLER_GONE_ONCE", nullptr, 0) > 0;
+    if (std::exchange(gone_once, false)) {
+      later([kept] { kept->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr); });
+      return S_OK;
+    }
     later([kept] {
       the_view = make<View>();
       record.controller_made = true;
@@ -622,6 +634,45 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOp
   });
   return S_OK;
 }
+
+// As the runtime's library, the stand-in sits in <version folder>\EBWebView\x64\ and starts the browser
+// from the version folder: when an update has removed the browser there, it answers "file not found".
+bool browser_beside_library() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&browser_beside_library), &self);
+  std::wstring library(MAX_PATH, L'\0');
+  library.resize(GetModuleFileNameW(self, library.data(), MAX_PATH));
+  std::wstring folder = library;
+  for (int level = 0; level < 3; ++level) folder = folder.substr(0, folder.find_last_of(L"\\/"));
+  return GetFileAttributesW((folder + L"\\msedgewebview2.exe").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  ++record.internal_calls;
+  record.check_running_instance = check_running_instance;
+  record.runtime_type = runtime_type;
+  record.options_given = options != nullptr;
+  record.user_data_folder = user_data_folder ? user_data_folder : L"";
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> kept(handler);
+  const bool browser_there = browser_beside_library();
+  later([kept, browser_there] {
+    if (!browser_there) {
+      kept->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
+      return;
+    }
+    const auto environment = make<Environment>();
+    kept->Invoke(S_OK, environment.Get());
+  });
+  return S_OK;
+}
+
+UINT stand_in_internal_calls() { return record.internal_calls; }
+BOOL stand_in_internal_check_running_instance() { return record.check_running_instance; }
+int stand_in_internal_runtime_type() { return record.runtime_type; }
+BOOL stand_in_internal_options_given() { return record.options_given; }
 
 // A test asks for a machine without the runtime by setting KLANGBRO_STAND_IN_NO_RUNTIME.
 __declspec(dllexport) HRESULT STDAPICALLTYPE GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {

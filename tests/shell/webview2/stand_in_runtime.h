@@ -30,4 +30,10 @@ __declspec(dllexport) void stand_in_change_title(const wchar_t* title);
 __declspec(dllexport) BOOL stand_in_new_window(const wchar_t* uri, BOOL by_user);
 __declspec(dllexport) int stand_in_permission();
 __declspec(dllexport) BOOL stand_in_download_cancelled();
+
+// What the program passed to the runtime's own entry point (CreateWebViewEnvironmentWithOptionsInternal).
+__declspec(dllexport) UINT stand_in_internal_calls();
+__declspec(dllexport) BOOL stand_in_internal_check_running_instance();
+__declspec(dllexport) int stand_in_internal_runtime_type();
+__declspec(dllexport) BOOL stand_in_internal_options_given();
 }

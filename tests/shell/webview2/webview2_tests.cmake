@@ -1,6 +1,7 @@
 # The Windows window under Wine, on a stand-in WebView2 runtime: a test WebView2Loader.dll that records
-# what the window asks of it. The window check runs the real window with a display (xvfb); the start-up
-# checks run the real program without the loader and without a runtime and read the message it shows.
+# what the window asks of it, and copied as the runtime's own EmbeddedBrowserWebView.dll into version folders
+# that the test's registry advertises. The window check runs the real window with a display (xvfb) through
+# each; the start-up checks run the real program without the loader, with and without a runtime.
 if(NOT WIN32 OR NOT TARGET klangbro_shell)
   return()
 endif()
@@ -15,6 +16,21 @@ target_link_libraries(stand_in_webview2_loader PRIVATE ole32 uuid)
 target_link_options(stand_in_webview2_loader PRIVATE -static)
 set_target_properties(stand_in_webview2_loader PROPERTIES OUTPUT_NAME WebView2Loader PREFIX ""
   RUNTIME_OUTPUT_DIRECTORY ${windows_check_output} LIBRARY_OUTPUT_DIRECTORY ${windows_check_output})
+
+# A library in the runtime's place without the runtime's entry point.
+add_library(library_without_entry SHARED ${windows_check_dir}/library_without_entry.cpp)
+target_link_options(library_without_entry PRIVATE -static)
+set_target_properties(library_without_entry PROPERTIES PREFIX "")
+
+# The search for the runtime without the loader, in a folder of its own where no WebView2Loader.dll is.
+add_executable(webview2_runtime_tests ${windows_check_dir}/runtime_search_windows_test.cpp)
+target_include_directories(webview2_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(webview2_runtime_tests PRIVATE klangbro_shell GTest::gtest GTest::gtest_main)
+set_target_properties(webview2_runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/webview2_runtime)
+add_dependencies(webview2_runtime_tests stand_in_webview2_loader library_without_entry)
+add_test(NAME shell.webview2_runtime_without_loader COMMAND webview2_runtime_tests)
+set_tests_properties(shell.webview2_runtime_without_loader PROPERTIES LABELS "shell;wine" TIMEOUT 120
+  ENVIRONMENT "KLANGBRO_STAND_IN_RUNTIME=$<TARGET_FILE:stand_in_webview2_loader>;KLANGBRO_LIBRARY_WITHOUT_ENTRY=$<TARGET_FILE:library_without_entry>")
 
 set(window_check_page_dir ${CMAKE_CURRENT_LIST_DIR}/../window_check/page)
 klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/windows_window_check_page.cpp window_check_page_files
@@ -36,7 +52,8 @@ if(XVFB_RUN)
   set(in_own_prefix ${windows_check_dir}/in_own_prefix.sh)
   add_test(NAME shell.windows_window_check
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/../run_in_xvfb.sh ${in_own_prefix} ${CMAKE_BINARY_DIR}/wine-window-check
-            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:windows_window_check>)
+            ${windows_check_dir}/window_check_both_ways.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+            $<TARGET_FILE:windows_window_check> ${CMAKE_CURRENT_BINARY_DIR}/window_check_without_loader)
   set_tests_properties(shell.windows_window_check PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
 
   if(TARGET klangbro-companion)
@@ -45,7 +62,7 @@ if(XVFB_RUN)
               ${windows_check_dir}/start_without_webview2.sh
               ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:klangbro-companion>
               $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:message_box_reader>
-              ${CMAKE_CURRENT_BINARY_DIR}/start_without_webview2)
+              $<TARGET_FILE:window_state_probe> ${CMAKE_CURRENT_BINARY_DIR}/start_without_webview2)
     set_tests_properties(shell.windows_start_without_webview2 PROPERTIES LABELS "shell;xvfb;wine" TIMEOUT 300)
   endif()
 endif()

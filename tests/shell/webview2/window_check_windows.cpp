@@ -1,7 +1,8 @@
 // Opens the real Windows window on the stand-in WebView2 runtime (a test WebView2Loader.dll beside this
-// program) and drives it as the page and the browser would: the page API script at document creation,
-// messages and their answers, navigation, the served files, the title, the window's size. Exits with 0
-// when every check passed. Runs under Wine with a display (xvfb).
+// program, or the same library as the runtime's EmbeddedBrowserWebView.dll found through the registry) and
+// drives it as the page and the browser would: the page API script at document creation, messages and their
+// answers, navigation, the served files, the title, the window's size. Exits with 0 when every check passed.
+// Runs under Wine with a display (xvfb).
 #include <windows.h>
 
 #include <chrono>
@@ -38,11 +39,13 @@ void expect(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
-// The stand-in's driver functions, found in the loader the shell has loaded.
+// The stand-in's driver functions, found in the library the shell has loaded: the loader beside this program,
+// or the runtime's own library when there is no loader.
 template <class Function>
 Function driver(const char* name) {
-  HMODULE loader = GetModuleHandleW(L"WebView2Loader.dll");
-  return loader ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loader, name))) : nullptr;
+  HMODULE stand_in = GetModuleHandleW(L"WebView2Loader.dll");
+  if (stand_in == nullptr) stand_in = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
+  return stand_in ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(stand_in, name))) : nullptr;
 }
 
 // Runs work on the window thread and waits for its result. (No std::future: with MinGW's static libstdc++
@@ -216,6 +219,19 @@ void check_bring_to_front(klangbro::shell::WindowShell& shell) {
   expect(raised, "a minimised window is restored and brought to the front");
 }
 
+// Without the loader the window called the runtime's own entry point; when the stand-in's first controller met a
+// removed runtime folder, the window searched once more and made a new environment.
+void check_runtime_entry_point() {
+  const UINT calls = call<UINT>("stand_in_internal_calls");
+  if (calls == 0) return;
+  expect(call<BOOL>("stand_in_internal_check_running_instance") && call<int>("stand_in_internal_runtime_type") == 0 &&
+             !call<BOOL>("stand_in_internal_options_given"),
+         "the runtime's entry point is called for an installed runtime, without options");
+  const bool gone_once = GetEnvironmentVariableW(L"KLANGBRO_STAND_IN_CONTROLLER_GONE_ONCE", nullptr, 0) > 0;
+  expect(calls == (gone_once ? 2u : 1u),
+         "\"file not found\" from the controller leads to one new search and environment: " + std::to_string(calls));
+}
+
 void run_checks(klangbro::shell::WindowShell& shell) {
   if (!wait_until([] {
         const auto ready = driver<BOOL (*)()>("stand_in_ready");
@@ -224,6 +240,7 @@ void run_checks(klangbro::shell::WindowShell& shell) {
     expect(false, "the web view became ready");
   } else {
     check_script_and_first_page();
+    check_runtime_entry_point();
     check_messages();
     check_navigation_and_policy();
     check_served_files();

@@ -77,15 +77,37 @@ void respond_when_open_in(GtkDialog* picker, const std::filesystem::path& folder
 void pick_folder(std::string_view args, const klangbro::shell::AnswerPage& answer) {
   const auto request = nlohmann::json::parse(args);
   const std::filesystem::path start = request.at("start").get<std::string>();
-  open_window->choose_folder(start, [answer](std::optional<std::filesystem::path> picked) {
+  open_window->choose_folder(start, "Välj mappen med GTA V", [answer](std::optional<std::filesystem::path> picked) {
     answer(PageAnswer::value(picked ? nlohmann::json(picked->string()).dump() : "null"));
   });
   GtkDialog* picker = open_picker();
   if (picker == nullptr) return answer(PageAnswer::refusal("no folder picker opened"));
-  if (gtk_window_get_modal(GTK_WINDOW(picker)) || gtk_window_get_transient_for(GTK_WINDOW(picker))) {
-    return answer(PageAnswer::refusal("the folder picker holds up the window"));
+  if (!gtk_window_get_modal(GTK_WINDOW(picker)) || gtk_window_get_transient_for(GTK_WINDOW(picker)) == nullptr) {
+    return answer(PageAnswer::refusal("the folder picker is not tied to the window"));
+  }
+  if (std::string_view(gtk_window_get_title(GTK_WINDOW(picker))) != "Välj mappen med GTA V") {
+    return answer(PageAnswer::refusal("the folder picker does not carry its title"));
   }
   respond_when_open_in(picker, start, request.at("accept").get<bool>());
+}
+
+// The program's window (the one toplevel that is not a picker), hidden or shown again as a desktop would.
+GtkWidget* hidden_window = nullptr;
+
+void hide_program_window() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* node = windows; node != nullptr && hidden_window == nullptr; node = node->next) {
+    if (!GTK_IS_FILE_CHOOSER(node->data) && gtk_widget_get_visible(GTK_WIDGET(node->data))) {
+      hidden_window = GTK_WIDGET(node->data);
+    }
+  }
+  g_list_free(windows);
+  if (hidden_window != nullptr) gtk_widget_hide(hidden_window);
+}
+
+void show_program_window() {
+  if (hidden_window != nullptr) gtk_widget_show(hidden_window);
+  hidden_window = nullptr;
 }
 
 // Whether the web view in the window would take files dropped on it.
@@ -114,6 +136,12 @@ bool answer_check_command(std::string_view name, std::string_view args, klangbro
     // Dropped unanswered: the shell must still settle the page's Promise.
   } else if (name == "pick_folder") {
     pick_folder(args, answer);
+  } else if (name == "hide_window") {
+    hide_program_window();
+    answer(PageAnswer::value("null"));
+  } else if (name == "show_window") {
+    show_program_window();
+    answer(PageAnswer::value("null"));
   } else if (name == "takes_drops") {
     answer(PageAnswer::value(view_takes_drops() ? "true" : "false"));
   } else if (name == "report") {

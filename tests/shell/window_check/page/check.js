@@ -83,12 +83,31 @@ async function checkNavigationStays() {
   expect(location.href === before, 'the page does not navigate away');
 }
 
+async function waitFor(done, ms) {
+  for (let waited = 0; waited < ms && !done(); waited += 50) await pause(50);
+  return done();
+}
+
+// The page rests while its window is hidden: the web view must tell it so (visibilityState), and tell it
+// again when the window shows. Hosts that cannot hide their window leave this out.
+async function checkVisibility() {
+  const seen = [];
+  document.addEventListener('visibilitychange', () => seen.push(document.visibilityState));
+  const hidden = await outcome(window.companion.invoke('hide_window', {}));
+  if (typeof hidden.error === 'string' && hidden.error.includes('hide_window')) return;
+  expect(await waitFor(() => document.visibilityState === 'hidden', 5000), 'a hidden window hides the page');
+  await outcome(window.companion.invoke('show_window', {}));
+  expect(await waitFor(() => document.visibilityState === 'visible', 5000), 'a shown window shows the page again');
+  expect(seen.join(',') === 'hidden,visible', 'the page hears both changes: ' + seen.join(','));
+}
+
 async function main() {
   try {
     checkPageApiIsFixed();
     await checkCommands();
     await checkPolicy();
     await checkNavigationStays();
+    await checkVisibility();
   } catch (error) {
     failures.push('check threw: ' + String(error));
   }
