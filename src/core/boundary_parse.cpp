@@ -67,6 +67,11 @@ void BoundaryParser::set_length(std::uint64_t length) {
   index_.set_length(length);
 }
 
+std::optional<std::span<const std::byte>> BoundaryParser::piece_from(std::uint64_t start) {
+  index_.forget_before(start);
+  return index_.piece_bytes(start / AwcTableIndex::PIECE_BYTES);
+}
+
 bool BoundaryParser::read_directly(std::uint64_t count, std::uint64_t width, std::uint64_t free_count) {
   if (count <= free_count) return true;
   if (count * width > budget_) return false;
