@@ -32,9 +32,10 @@ std::uint32_t leaf_chunks(const std::byte* words) {
 
 // The same over the entries [from, to) of a leaf (from <= to <= all): still a fixed loop over the whole leaf,
 // the entries outside masked, so that the ends of a run cost the same few vector steps whatever their length.
-std::uint32_t leaf_chunks_between(const std::byte* words, std::uint64_t from, std::uint64_t to) {
+// The positions are 32-bit numbers so that the masks are made in the same vector lanes as the words.
+std::uint32_t leaf_chunks_between(const std::byte* words, std::int32_t from, std::int32_t to) {
   std::uint32_t total = 0;
-  for (std::uint64_t i = 0; i < WORDS_PER_LEAF; ++i) {
+  for (std::int32_t i = 0; i < std::int32_t{WORDS_PER_LEAF}; ++i) {
     const std::uint32_t inside = static_cast<std::uint32_t>(i >= from) & static_cast<std::uint32_t>(i < to);
     total += word_chunks(words + 4 * i) & (0u - inside);
   }
@@ -58,9 +59,9 @@ std::uint32_t leaf_largest_end(const std::byte* descriptors) {
   return static_cast<std::uint32_t>(best);
 }
 
-std::uint32_t leaf_largest_end_between(const std::byte* descriptors, std::uint64_t from, std::uint64_t to) {
+std::uint32_t leaf_largest_end_between(const std::byte* descriptors, std::int32_t from, std::int32_t to) {
   std::int32_t best = 0;
-  for (std::uint64_t i = 0; i < DESCRIPTORS_PER_LEAF; ++i) {
+  for (std::int32_t i = 0; i < std::int32_t{DESCRIPTORS_PER_LEAF}; ++i) {
     const std::int32_t inside = static_cast<std::int32_t>(i >= from) & static_cast<std::int32_t>(i < to);
     const std::int32_t end = descriptor_end_of_halves(load_le<std::uint32_t>(descriptors + 8 * i),
                                                       load_le<std::uint32_t>(descriptors + 8 * i + 4));
@@ -171,12 +172,13 @@ std::optional<std::uint64_t> AwcTableIndex::chunks_announced(std::uint64_t posit
   const std::uint64_t last_leaf = (end_word - 1) / WORDS_PER_LEAF;
   const std::byte* first = leaf_bytes(first_leaf, shift);
   if (first == nullptr) return std::nullopt;
-  const std::uint64_t from = first_word % WORDS_PER_LEAF;
-  if (first_leaf == last_leaf) return leaf_chunks_between(first, from, end_word - last_leaf * WORDS_PER_LEAF);
+  const auto from = static_cast<std::int32_t>(first_word % WORDS_PER_LEAF);
+  const auto to = static_cast<std::int32_t>(end_word - last_leaf * WORDS_PER_LEAF);
+  if (first_leaf == last_leaf) return leaf_chunks_between(first, from, to);
   const std::byte* last = leaf_bytes(last_leaf, shift);
   if (last == nullptr) return std::nullopt;
-  std::uint64_t total = leaf_chunks_between(first, from, WORDS_PER_LEAF) +
-                        leaf_chunks_between(last, 0, end_word - last_leaf * WORDS_PER_LEAF);
+  std::uint64_t total = leaf_chunks_between(first, from, std::int32_t{WORDS_PER_LEAF}) +
+                        leaf_chunks_between(last, 0, to);
   // The whole leaves between the two ends, if any.
   for (std::uint64_t piece = (first_leaf + 1) / LEAVES; first_leaf + 1 < last_leaf && piece * LEAVES < last_leaf;
        ++piece) {
@@ -198,14 +200,13 @@ std::optional<std::uint64_t> AwcTableIndex::largest_chunk_end(std::uint64_t posi
   const std::uint64_t last_leaf = (end_descriptor - 1) / DESCRIPTORS_PER_LEAF;
   const std::byte* first = leaf_bytes(first_leaf, shift);
   if (first == nullptr) return std::nullopt;
-  const std::uint64_t from = first_descriptor % DESCRIPTORS_PER_LEAF;
-  if (first_leaf == last_leaf) {
-    return leaf_largest_end_between(first, from, end_descriptor - last_leaf * DESCRIPTORS_PER_LEAF);
-  }
+  const auto from = static_cast<std::int32_t>(first_descriptor % DESCRIPTORS_PER_LEAF);
+  const auto to = static_cast<std::int32_t>(end_descriptor - last_leaf * DESCRIPTORS_PER_LEAF);
+  if (first_leaf == last_leaf) return leaf_largest_end_between(first, from, to);
   const std::byte* last = leaf_bytes(last_leaf, shift);
   if (last == nullptr) return std::nullopt;
-  std::uint64_t best = std::max(leaf_largest_end_between(first, from, DESCRIPTORS_PER_LEAF),
-                                leaf_largest_end_between(last, 0, end_descriptor - last_leaf * DESCRIPTORS_PER_LEAF));
+  std::uint64_t best = std::max(leaf_largest_end_between(first, from, std::int32_t{DESCRIPTORS_PER_LEAF}),
+                                leaf_largest_end_between(last, 0, to));
   // The whole leaves between the two ends, if any.
   for (std::uint64_t piece = (first_leaf + 1) / LEAVES; first_leaf + 1 < last_leaf && piece * LEAVES < last_leaf;
        ++piece) {
@@ -213,7 +214,8 @@ std::optional<std::uint64_t> AwcTableIndex::largest_chunk_end(std::uint64_t posi
     if (maxima == nullptr) return std::nullopt;
     const std::uint64_t begin = std::max(first_leaf + 1, piece * LEAVES) - piece * LEAVES;
     const std::uint64_t end = std::min(last_leaf, (piece + 1) * LEAVES) - piece * LEAVES;
-    best = std::max<std::uint64_t>(best, begin == 0 && end == LEAVES ? maxima->tree[1] : tree_max(maxima->tree, begin, end));
+    const bool whole = begin == 0 && end == LEAVES;
+    best = std::max<std::uint64_t>(best, whole ? maxima->tree[1] : tree_max(maxima->tree, begin, end));
   }
   return best;
 }
