@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace klangbro {
 
@@ -20,9 +22,11 @@ bool fits(std::uint64_t position, std::uint64_t count, std::uint64_t width, std:
   return position <= available && count <= (available - position) / width;
 }
 
-std::uint64_t load_le(const std::byte* bytes, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | std::to_integer<std::uint64_t>(bytes[i]);
+template <typename Word>
+Word load_le(const std::byte* bytes) {
+  Word value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
   return value;
 }
 
@@ -36,7 +40,7 @@ std::optional<std::uint64_t> direct_chunks(const AwcByteReader& read, std::uint6
     const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 4);
     if (!read(position + 4 * done, std::span(words.data(), piece * 4))) return std::nullopt;
     for (std::uint64_t i = 0; i < piece; ++i) {
-      total += awc_chunks_of_stream(static_cast<std::uint32_t>(load_le(words.data() + 4 * i, 4)));
+      total += awc_chunks_of_stream(load_le<std::uint32_t>(words.data() + 4 * i));
     }
     done += piece;
   }
@@ -50,7 +54,7 @@ std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::
   for (std::uint64_t done = 0; done < count;) {
     const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
     if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
-    for (std::uint64_t i = 0; i < piece; ++i) best = std::max(best, awc_chunk_end(load_le(descriptors.data() + 8 * i, 8)));
+    for (std::uint64_t i = 0; i < piece; ++i) best = std::max(best, awc_chunk_end(load_le<std::uint64_t>(descriptors.data() + 8 * i)));
     done += piece;
   }
   return best;
@@ -61,6 +65,11 @@ std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::
 void BoundaryParser::set_length(std::uint64_t length) {
   length_ = length;
   index_.set_length(length);
+}
+
+std::optional<std::span<const std::byte>> BoundaryParser::piece_from(std::uint64_t start) {
+  index_.forget_before(start);
+  return index_.piece_bytes(start / AwcTableIndex::PIECE_BYTES);
 }
 
 bool BoundaryParser::read_directly(std::uint64_t count, std::uint64_t width, std::uint64_t free_count) {

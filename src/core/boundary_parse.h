@@ -10,8 +10,9 @@
 // them costs no more than the list the scan returns anyway.
 //
 // Worst case, for boundaries asked in increasing order. Per boundary: the 16-byte header; up to 16 stream info
-// words and 16 descriptors read directly (192 bytes); otherwise two index questions (up to 30 words and 14
-// descriptors read at the runs' ends, a running sum per 1 MiB piece crossed, O(log) tree steps per piece).
+// words and 16 descriptors read directly (192 bytes); otherwise two index questions (two leaves of 16 words and
+// two of 8 descriptors read at the runs' ends, a running sum per 1 MiB piece crossed, O(log) tree steps per
+// piece).
 // Longer tables are read directly as well while all such reading stays within one byte per 8 bytes of the file
 // passed, which honest archives (small tables among much sound data) never exceed, so they never need the
 // index. Over the file: that direct reading (an eighth of the file), one read of the file's bytes into the
@@ -44,6 +45,11 @@ class BoundaryParser {
   BoundaryFinding parse_at(std::uint64_t offset);
   // The file was found shorter while it was read: later findings are for the shorter file.
   void set_length(std::uint64_t length);
+  // The file's bytes from `start`, a multiple of AwcTableIndex::PIECE_BYTES, up to the next multiple (or the
+  // file's end), for a caller that goes through the file in such pieces and tries their boundaries: the index
+  // reads each piece once for both. Boundaries before `start` will not be asked for any more. Valid until the
+  // next call of this or set_length; nothing when the read fails.
+  std::optional<std::span<const std::byte>> piece_from(std::uint64_t start);
 
  private:
   // True when `count` entries of `width` bytes are read directly: the first `free_count` always, more from the

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/awc.h"
+#include "core/awc_table_index.h"
 #include "core/boundary_parse.h"
 #include "core/file_window.h"
 #include "core/scan.h"
@@ -29,28 +30,48 @@ class BlockScanner {
         file_(file),
         length_(length),
         wanted_(wanted),
-        block_(std::min(block_bytes, length)),
+        block_bytes_(std::min(block_bytes, length)),
         window_(file, length),
         parser_(read_, length) {}
 
   Result<ArchiveScan> run() {
-    for (std::uint64_t start = 0; start + 16 <= length_ && found_.size() < wanted_; start += block_.size()) {
+    reserve_probes();
+    for (std::uint64_t start = 0; start + 16 <= length_ && found_.size() < wanted_; start += block_bytes_) {
       if (auto loaded = load_block(start); !loaded) return fail(read_failure(loaded.error()));
       scan_block();
       if (window_.error()) return fail(read_failure(*window_.error()));
     }
     scan_detail::finish_containers(found_, length_);
+    if (probes_.size() < probes_.capacity() / 2) probes_.shrink_to_fit();
     return ArchiveScan{std::move(found_), length_, std::move(probes_)};
   }
 
  private:
+  // Room for a probe at every boundary, taken at once: a file with a magic at every boundary would otherwise
+  // have the list copied and its memory given anew each time it doubles. Room never written is never made
+  // resident, and what a file with few probes leaves unused is given back at the end.
+  void reserve_probes() { probes_.reserve(length_ / SCAN_STEP + 1); }
+
   CoreError read_failure(const std::error_code& error) const { return errors::io_at("reading the archive", path_, error); }
 
   platform::SysResult<void> load_block(std::uint64_t start) {
-    const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), length_ - start);
-    const auto got = file_.read_at(start, std::span(block_.data(), wanted));
+    const std::uint64_t wanted = std::min<std::uint64_t>(block_bytes_, length_ - start);
+    // Blocks of the index's piece size come from the index: a piece that a long table reached into is then
+    // not read twice. Anything short of a whole block is read again below, where a cut file is noticed.
+    block_filled_ = 0;  // the index may reuse the last block's bytes
+    if (block_bytes_ == AwcTableIndex::PIECE_BYTES) {
+      if (const auto piece = parser_.piece_from(start); piece && piece->size() == wanted) {
+        block_start_ = start;
+        block_data_ = piece->data();
+        block_filled_ = wanted;
+        return {};
+      }
+    }
+    own_block_.resize(block_bytes_);
+    const auto got = file_.read_at(start, std::span(own_block_.data(), wanted));
     if (!got) return std::unexpected(got.error());
     block_start_ = start;
+    block_data_ = own_block_.data();
     block_filled_ = *got;
     // A short read means the file was cut while we read it: scan it as the shorter file it now is.
     if (*got < wanted) {
@@ -62,7 +83,7 @@ class BlockScanner {
 
   void scan_block() {
     for (std::uint64_t at = 0; at < block_filled_ && block_start_ + at + 16 <= length_; at += SCAN_STEP) {
-      if (!scan_detail::starts_with_magic(block_.data() + at)) continue;
+      if (!scan_detail::starts_with_magic(block_data_ + at)) continue;
       try_candidate(block_start_ + at);
       if (window_.error() || found_.size() >= wanted_) return;
     }
@@ -78,7 +99,7 @@ class BlockScanner {
     const bool in_block = position >= block_start_ && position - block_start_ <= block_filled_ &&
                           out.size() <= block_filled_ - (position - block_start_);
     if (!in_block) return window_.read(position, out);
-    if (!out.empty()) std::memcpy(out.data(), block_.data() + (position - block_start_), out.size());
+    if (!out.empty()) std::memcpy(out.data(), block_data_ + (position - block_start_), out.size());
     return true;
   }
 
@@ -86,7 +107,9 @@ class BlockScanner {
   const platform::FileHandle& file_;
   std::uint64_t length_;
   std::uint64_t wanted_;  // stop once this many containers are found
-  std::vector<std::byte> block_;
+  std::uint64_t block_bytes_;
+  std::vector<std::byte> own_block_;    // blocks not taken from the index
+  const std::byte* block_data_ = nullptr;  // the block in hand: own_block_ or a piece the index holds
   std::uint64_t block_start_ = 0;
   std::uint64_t block_filled_ = 0;
   FileWindow window_;

@@ -9,6 +9,7 @@
 #include "core/scan_internal.h"
 #include "platform/scratch_folder.h"
 #include "support/awc_builder.h"
+#include "support/crafted_awc.h"
 #include "support/system_files.h"
 
 namespace klangbro {
@@ -244,6 +245,40 @@ TEST_F(ScanFileTest, AContainerWhoseTablesEndInTheLastBytesIsFound) {
     ASSERT_TRUE(scanned);
     EXPECT_EQ(offsets_of(scanned->containers), (std::vector<std::uint64_t>{512 * 4})) << block;
   }
+}
+
+// An archive over several of the 1 MiB pieces that the scan reads and shares with its table index: a container
+// and hostile headers whose tables run across the pieces' borders, so that the index reads pieces ahead of the
+// scan, which then takes them from it; containers within those pieces; a last piece cut short.
+TEST_F(ScanFileTest, TablesAcrossTheBordersOfTheScansPiecesAreReadAsThePlainReaderReadsThem) {
+  constexpr std::uint64_t MIB = 1024 * 1024;
+  ArchiveBuilder archive(3 * MIB + 5000, ArchiveBuilder::Filler::Noise, 5);
+  AwcSpec long_tables;
+  for (std::uint32_t s = 0; s < 20000; ++s) long_tables.stream(TestStream(s + 1).data(s % 5 + 1));
+  archive.place(MIB - 100 * 1024, test::build_awc(long_tables));
+  const auto shapes = test::crafted_shapes();
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    archive.place((i + 1) * MIB - 300 * 1024, test::crafted_bytes(shapes[i], 16 * 1024));
+    archive.place((i + 1) * MIB + 300 * 1024, container(2000, static_cast<std::uint32_t>(i + 7)));
+  }
+  const auto file = write(archive);
+  const auto scanned = scan_archive_file(test::system_files(), file);
+  ASSERT_TRUE(scanned);
+  const std::span<const std::byte> bytes(archive.bytes());
+  std::vector<std::uint64_t> offsets;
+  std::vector<std::vector<std::uint32_t>> ids;
+  for (std::uint64_t offset = 0; offset + 16 <= bytes.size(); offset += SCAN_STEP) {
+    if (auto header = parse_awc_header(bytes.subspan(offset))) {
+      offsets.push_back(offset);
+      ids.push_back(header->stream_ids);
+    }
+  }
+  ASSERT_GE(offsets.size(), 4u);
+  EXPECT_EQ(offsets_of(scanned->containers), offsets);
+  for (std::size_t i = 0; i < std::min(ids.size(), scanned->containers.size()); ++i) {
+    EXPECT_EQ(scanned->containers[i].stream_ids, ids[i]) << offsets[i];
+  }
+  expect_same_scan(scan_archive(bytes), scanned->containers);
 }
 
 }  // namespace
