@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -47,7 +48,8 @@ int act_as_curl(int argc, wchar_t** argv) {
   if (const std::wstring status = variable(L"KLANGBRO_STAND_IN_CURL_STATUS"); !status.empty() && status != L"0")
     return _wtoi(status.c_str());
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::wstring(argv[i]) == L"--output") {
+    // Compared as a view: a temporary string here trips GCC 12's free-nonheap-object warning at -O2.
+    if (std::wstring_view(argv[i]) == L"--output") {
       std::error_code failed;
       fs::copy_file(variable(L"KLANGBRO_STAND_IN_BOOTSTRAPPER"), argv[i + 1], fs::copy_options::overwrite_existing,
                     failed);
