@@ -2,21 +2,41 @@
 
 #include <string>
 
+#include "shell/page_call.h"
+
 namespace klangbro::shell {
 
 namespace {
 
 // Each transport is a function that returns {send(message), listen(receive)}, or null when the web view
 // offers no way to the program.
-constexpr std::string_view WEBKIT_TRANSPORT = R"js(() => {
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.companion;
-  if (!handler) return null;
-  const post = handler.postMessage.bind(handler);
+// Each call is a POST to the page's own origin, answered by its response. (WebKit's script messages would
+// do too, but each of them makes the web view paint the whole page again: a window at rest would not rest.)
+// A refusal comes back as a status with plain text, which settles that call alone.
+constexpr std::string_view FETCH_TRANSPORT_BEFORE_PATH = R"js(() => {
+  if (typeof window.fetch !== 'function' || !location.origin || location.origin === 'null') return null;
+  const post = window.fetch.bind(window);
+  const address = location.origin + ')js";
+
+constexpr std::string_view FETCH_TRANSPORT_AFTER_PATH = R"js(';
+  const encode = JSON.stringify;
+  const decode = JSON.parse;
+  const readText = Function.prototype.call.bind(Response.prototype.text);
   let deliver = () => {};
   const lost = (id, error) => deliver({ id, ok: false, error: String(error && error.message ? error.message : error) });
+  const settle = (response) => readText(response).then((text) => {
+    if (response.status !== 200) throw new Error(text || `the program refused the call (${response.status})`);
+    return decode(text);
+  });
   return {
-    send: (message) => { post(message).then((reply) => deliver(reply), (error) => lost(message.id, error)); },
+    send: (message) => {
+      post(address, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: encode(message),
+        cache: 'no-store',
+      }).then(settle).then((reply) => deliver(reply), (error) => lost(message.id, error));
+    },
     listen: (receive) => { deliver = receive; },
   };
 })js";
@@ -81,7 +101,13 @@ constexpr std::string_view PROTOCOL_END = R"js(', { text: String(text) });
 
 std::string page_api_script(PageTransport transport) {
   std::string script(PROTOCOL_BEFORE_TRANSPORT);
-  script += transport == PageTransport::WebKit ? WEBKIT_TRANSPORT : WEBVIEW2_TRANSPORT;
+  if (transport == PageTransport::WebKit) {
+    script += FETCH_TRANSPORT_BEFORE_PATH;
+    script += PAGE_CALL_PATH;
+    script += FETCH_TRANSPORT_AFTER_PATH;
+  } else {
+    script += WEBVIEW2_TRANSPORT;
+  }
   script += PROTOCOL_AFTER_TRANSPORT;
   script += SET_TITLE_MESSAGE;
   script += PROTOCOL_END;

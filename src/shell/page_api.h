@@ -31,12 +31,9 @@ using CommandHandler = std::function<bool(std::string_view name, std::string_vie
 
 // How the injected script reaches the program in each web view.
 enum class PageTransport {
-  WebKit,    // window.webkit.messageHandlers.companion, whose postMessage answers with the reply
+  WebKit,    // fetch: a POST of each call to the page's own origin (PAGE_CALL_PATH), answered by its response
   WebView2,  // window.chrome.webview: postMessage out, 'message' events back
 };
-
-// The name of the WebKit message handler the page's script talks to.
-inline constexpr std::string_view PAGE_MESSAGE_HANDLER = "companion";
 
 // The message name setTitle sends; no command has a dot in its name.
 inline constexpr std::string_view SET_TITLE_MESSAGE = "companion.setTitle";

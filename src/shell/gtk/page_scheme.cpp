@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/gtk/page_calls.h"
+#include "shell/page_call.h"
 #include "shell/page_files.h"
 #include "shell/window_config.h"
 
@@ -9,7 +11,7 @@ namespace klangbro::shell::gtk {
 
 namespace {
 
-std::string origin_prefix() { return std::string(PAGE_SCHEME) + "://" + std::string(PAGE_HOST) + "/"; }
+std::string origin_prefix() { return page_origin() + "/"; }
 
 std::optional<PageFile> file_for(const PageSource& source, WebKitURISchemeRequest* request) {
   // Another host under the same scheme would be another origin: it gets nothing.
@@ -27,8 +29,11 @@ SoupMessageHeaders* response_headers(const PageSource& source) {
   return headers;
 }
 
-void answer_page_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& source = *static_cast<const PageSource*>(data);
+bool is_call(WebKitURISchemeRequest* request) {
+  return std::string_view(webkit_uri_scheme_request_get_uri(request)) == page_origin() + std::string(PAGE_CALL_PATH);
+}
+
+void answer_file_request(WebKitURISchemeRequest* request, const PageSource& source) {
   const std::optional<PageFile> file = file_for(source, request);
   const std::span<const unsigned char> bytes = file ? file->bytes : std::span<const unsigned char>{};
   // The bytes live in the executable for the whole run: the stream may point at them without a copy.
@@ -47,12 +52,18 @@ void answer_page_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(stream);
 }
 
+void answer_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& origin = *static_cast<const PageOrigin*>(data);
+  if (is_call(request)) return answer_page_call(request, origin.calls);
+  answer_file_request(request, origin.files);
+}
+
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const PageSource& source) {
+void register_page_scheme(WebKitWebContext* context, const PageOrigin& origin) {
   const std::string scheme(PAGE_SCHEME);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_page_request,
-                                         const_cast<PageSource*>(&source), nullptr);
+                                         const_cast<PageOrigin*>(&origin), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/gtk/folder_picker.h"
+#include "shell/gtk/page_calls.h"
 #include "shell/gtk/page_policy.h"
 #include "shell/gtk/window_icons.h"
 
@@ -23,7 +24,7 @@ PageWindow::PageWindow(const ShellContext& context, CommandHandler on_command)
   // Nothing the page does is kept on disk: no cookies, storage or cache under the user's home.
   web_context_ = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_page_scheme(web_context_, source_);
+  register_page_scheme(web_context_, origin_);
   refuse_downloads(web_context_);
   view_ = create_view();
   create_window(context);
@@ -37,7 +38,7 @@ PageWindow::~PageWindow() {
 
 WebKitWebView* PageWindow::create_view() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  connect_page_messages(manager, messages_);
+  inject_page_api(manager);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                             "user-content-manager", manager, nullptr));
   g_object_unref(manager);

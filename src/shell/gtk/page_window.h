@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/gtk/page_messages.h"
 #include "shell/gtk/page_scheme.h"
 #include "shell/shell.h"
 
@@ -28,6 +27,7 @@ class PageWindow final : public WindowShell {
 
   PageSource source_;
   PageMessageTarget messages_;
+  PageOrigin origin_{source_, messages_};
   WebKitWebContext* web_context_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWindow* window_ = nullptr;

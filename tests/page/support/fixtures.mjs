@@ -142,9 +142,9 @@ export function withDefaults(given) {
 }
 
 // Runs in the page before its scripts (serialised by the browser driver, so it must stand alone).
-// Stands in for the program behind one web view's transport (WebKit's message handler, whose postMessage
-// answers with the reply, or WebView2's postMessage with replies as 'message' events), under the program's
-// own injected script, which the test adds next. Records every call, answers from the fixtures as the
+// Stands in for the program behind one web view's transport (WebKit's POST of each call to the page's own
+// origin, answered by its response, or WebView2's postMessage with replies as 'message' events), under the
+// program's own injected script, which the test adds next. Records every call, answers from the fixtures as the
 // program does ({id, ok, value | error}), can hold a command's answer until released, and counts what is
 // still in flight so that tests wait for the page to settle instead of for time.
 export function installTransport(data) {
@@ -190,19 +190,6 @@ export function installTransport(data) {
   stub.started = () => stub.intervals > 0;
   stub.idle = () => stub.fetchesInFlight === 0;
 
-  if (data.transport === 'webview2') {
-    const events = new EventTarget();
-    window.chrome = window.chrome || {};
-    window.chrome.webview = {
-      postMessage: (message) => {
-        answer(message).then((reply) => events.dispatchEvent(new MessageEvent('message', { data: reply })));
-      },
-      addEventListener: events.addEventListener.bind(events),
-    };
-  } else {
-    window.webkit = { messageHandlers: { companion: { postMessage: (message) => answer(message) } } };
-  }
-
   const realFetch = window.fetch.bind(window);
   window.fetch = (...args) => {
     stub.fetchesInFlight += 1;
@@ -220,6 +207,28 @@ export function installTransport(data) {
       throw error;
     });
   };
+
+  if (data.transport === 'webview2') {
+    const events = new EventTarget();
+    window.chrome = window.chrome || {};
+    window.chrome.webview = {
+      postMessage: (message) => {
+        answer(message).then((reply) => events.dispatchEvent(new MessageEvent('message', { data: reply })));
+      },
+      addEventListener: events.addEventListener.bind(events),
+    };
+  } else {
+    // WebKit: each call is a POST to the page's own origin, answered by its response; the page's other
+    // fetches go on as before (and are counted above).
+    const callAddress = `${location.origin}/companion/call`;
+    const pageFetch = window.fetch;
+    window.fetch = (resource, options = {}) => {
+      if (resource !== callAddress || options.method !== 'POST') return pageFetch(resource, options);
+      return answer(JSON.parse(options.body)).then((reply) => new Response(JSON.stringify(reply), {
+        status: 200, headers: { 'Content-Type': 'application/json' },
+      }));
+    };
+  }
 
   const realSetInterval = window.setInterval.bind(window);
   window.setInterval = (...args) => {

@@ -15,6 +15,7 @@ if (!host) {
 const chromium = await chromiumOrSkip('the protocol tests');
 
 const PAGE_URL = 'https://app.test/index.html';
+const CALL_URL = 'https://app.test/companion/call';
 
 // What each web view offers the injected script; replies reach it through window.fromProgram(text).
 const STAND_INS = {
@@ -28,24 +29,10 @@ const STAND_INS = {
     };
     window.fromProgram = (text) => events.dispatchEvent(new MessageEvent('message', { data: JSON.parse(text) }));
   },
-  // WebKit: postMessage returns a Promise of that message's own reply.
+  // WebKit: each call is a POST to the page's own origin (answered by the route in openPage); no reply
+  // arrives any other way.
   webkit: () => {
-    const waiting = [];
-    window.webkit = {
-      messageHandlers: {
-        companion: {
-          postMessage: (message) => new Promise((resolve) => {
-            waiting.push({ id: message.id, resolve });
-            window.toProgram(JSON.stringify(message));
-          }),
-        },
-      },
-    };
-    window.fromProgram = (text) => {
-      const reply = JSON.parse(text);
-      const at = waiting.findIndex((entry) => reply === null || entry.id === reply.id);
-      if (at >= 0) waiting.splice(at, 1)[0].resolve(reply);
-    };
+    window.fromProgram = () => {};
   },
 };
 
@@ -72,12 +59,31 @@ async function openPage(transport) {
     sent.push(JSON.parse(text));
     program.stdin.write(`${text}\n`);
   });
+  // Calls posted to the page's origin wait here for the program's reply with their id.
+  const posted = new Map();
   readline.createInterface({ input: program.stdout }).on('line', (line) => {
+    const route = posted.get(JSON.parse(line).id);
+    if (route) {
+      posted.delete(JSON.parse(line).id);
+      route.fulfill({ status: 200, contentType: 'application/json', body: line }).catch(() => {});
+      return;
+    }
     page.evaluate((text) => window.fromProgram(text), line).catch(() => {});
+  });
+  await page.route(CALL_URL, (route) => {
+    const request = route.request();
+    const message = request.postData();
+    if (request.method() !== 'POST' || request.headers()['content-type'] !== 'application/json') {
+      return route.fulfill({ status: 405, contentType: 'text/plain', body: 'only a POST of JSON is a call' });
+    }
+    sent.push(JSON.parse(message));
+    posted.set(JSON.parse(message).id, route);
+    program.stdin.write(`${message}\n`);
+    return undefined;
   });
   await page.addInitScript(STAND_INS[transport]);
   await page.addInitScript({ content: execFileSync(host, ['script', transport], { encoding: 'utf8' }) });
-  await page.route('https://app.test/**', (route) =>
+  await page.route(PAGE_URL, (route) =>
     route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>t</title><p>page</p>' }));
   await page.goto(PAGE_URL);
   const close = async () => {
@@ -170,7 +176,7 @@ for (const transport of Object.keys(STAND_INS)) {
         try { window.companion = null; } catch { /* strict mode */ }
         try { window.companion.invoke = null; } catch { /* frozen */ }
         if (window.chrome && window.chrome.webview) window.chrome.webview.postMessage = () => {};
-        if (window.webkit) window.webkit.messageHandlers.companion.postMessage = () => new Promise(() => {});
+        window.fetch = () => new Promise(() => {});
         window.fromProgram(JSON.stringify({ id: 424242, ok: true, value: 'stray' }));
         return {
           same: window.companion === before,

@@ -10,11 +10,11 @@ const expect = (ok, what) => { if (!ok) failures.push(what); };
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
 
-async function fetchOutcome(address) {
+async function fetchOutcome(address, options = {}) {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), 5000);
   try {
-    const answer = await fetch(address, { cache: 'no-store', signal: abort.signal });
+    const answer = await fetch(address, { cache: 'no-store', signal: abort.signal, ...options });
     return { status: answer.status };
   } catch (error) {
     return { error: String(error) };
@@ -47,6 +47,22 @@ async function checkCommands() {
   expect(cancelled.value === null, 'a cancelled folder picker reports nothing: ' + JSON.stringify(cancelled));
   const title = await outcome(window.companion.setTitle('Window check title'));
   expect(!('error' in title), 'setTitle resolves');
+}
+
+// The calls' own path runs nothing but a call the page's script posts.
+async function checkCallPath() {
+  const address = location.origin + '/companion/call';
+  const got = await fetchOutcome(address);
+  expect(got.status === 405, 'a GET of the call path is refused: ' + JSON.stringify(got));
+  const garbled = await fetchOutcome(address, { method: 'POST', body: 'not a call' });
+  expect(garbled.status === 400, 'a call that is not JSON is refused: ' + JSON.stringify(garbled));
+  const noId = await fetchOutcome(address, { method: 'POST', body: JSON.stringify({ name: 'echo', args: {} }) });
+  expect(noId.status === 400, 'a call without an id is refused: ' + JSON.stringify(noId));
+  const huge = await fetchOutcome(address, { method: 'POST', body: JSON.stringify({ id: 1, name: 'echo',
+    args: { text: 'x'.repeat(1024 * 1024) } }) });
+  expect(huge.status === 413, 'a call past the size limit is refused: ' + JSON.stringify(huge));
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  expect(!handlers || handlers.companion === undefined, 'no script message handler is registered');
 }
 
 function checkPageApiIsFixed() {
@@ -105,6 +121,7 @@ async function main() {
   try {
     checkPageApiIsFixed();
     await checkCommands();
+    await checkCallPath();
     await checkPolicy();
     await checkNavigationStays();
     await checkVisibility();
