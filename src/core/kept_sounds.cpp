@@ -73,8 +73,8 @@ std::optional<KeptSound> sound_from_json(const nlohmann::json& value) {
       !offset || !slot_length || *slot_length < *length || !written_at || !by) {
     return std::nullopt;
   }
-  return KeptSound{std::move(*archive), std::move(*ids),        std::move(*file), std::move(*sha256), *length,
-                   *offset,             *slot_length,           std::move(*written_at), std::move(*by)};
+  return KeptSound{std::move(*archive), std::move(*ids),        std::move(*file), std::move(*sha256), *length, *offset,
+                   *slot_length,        std::move(*written_at), std::move(*by)};
 }
 
 std::optional<DroppedSound> dropped_from_json(const nlohmann::json& value) {

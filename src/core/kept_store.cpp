@@ -39,11 +39,12 @@ void keep_under_cap(KeptSounds& kept, std::uint64_t cap, const std::string& now)
 Result<void> store_copy(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                         const std::string& sha256, std::span<const std::byte> bytes) {
   const std::filesystem::path copy = kept_copy_path(backups_folder, sha256);
-  if (auto present = files.sha256_file_hex(copy); present && *present == sha256) return {};
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The same content kept before stays as it is, unless its copy was damaged since.
+  if (auto present = files.read_whole_file(copy); present && *present == text) return {};
   if (auto made = files.create_directories(copy.parent_path()); !made) {
     return fail(errors::io_at("creating the folder of the kept sounds", copy.parent_path(), made.error()));
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return write_file_atomically(files, copy, text, "kept sound");
 }
 
@@ -77,9 +78,8 @@ Result<void> keep_written_sound(platform::FileSystem& files, const std::filesyst
 
   const std::string archive(archive_file_name(written.archive));
   const std::string now = rfc3339_utc(platform::unix_seconds_now());
-  std::erase_if(kept.sounds, [&](const KeptSound& sound) {
-    return same_identity(sound, archive, written.identity.stream_ids);
-  });
+  std::erase_if(kept.sounds,
+                [&](const KeptSound& sound) { return same_identity(sound, archive, written.identity.stream_ids); });
   kept.sounds.push_back(KeptSound{archive, written.identity.stream_ids, written.identity.file, sha256,
                                   written.bytes.size(), written.offset, written.identity.slot_length, now, written.by});
   keep_under_cap(kept, cap, now);

@@ -23,7 +23,8 @@ std::string subject_of(const KeptSound& sound) {
 Result<std::string> kept_bytes_of(AppState& app, const KeptSound& sound) {
   const std::filesystem::path copy = kept_copy_path(app.backups_folder, sound.sha256);
   auto bytes = app.files().read_whole_file(copy);
-  if (!bytes) return fail(errors::io_at("reading the kept copy of " + subject_of(sound) + " from", copy, bytes.error()));
+  if (!bytes)
+    return fail(errors::io_at("reading the kept copy of " + subject_of(sound) + " from", copy, bytes.error()));
   if (bytes->size() != sound.length || platform::sha256_hex(*bytes) != sound.sha256) {
     return fail(errors::io_text("the kept copy " + platform::path_text(copy) + " of " + subject_of(sound) +
                                 " no longer hashes as it did when it was kept"));
@@ -42,14 +43,10 @@ PutBackResult put_back_one(AppState& app, Archive archive, const std::filesystem
   if (!places) return failed(sound, places.error());
   const SoundPlace& place = places->front();
   switch (place.state) {
-    case SoundState::InPlace:
-      return PutBackResult{sound, "inPlace", std::nullopt, std::nullopt};
-    case SoundState::NoRoom:
-      return PutBackResult{sound, "noRoom", std::nullopt, std::nullopt};
-    case SoundState::Gone:
-      return PutBackResult{sound, "gone", std::nullopt, std::nullopt};
-    case SoundState::TakenOut:
-      break;
+    case SoundState::InPlace: return PutBackResult{sound, "inPlace", std::nullopt, std::nullopt};
+    case SoundState::NoRoom: return PutBackResult{sound, "noRoom", std::nullopt, std::nullopt};
+    case SoundState::Gone: return PutBackResult{sound, "gone", std::nullopt, std::nullopt};
+    case SoundState::TakenOut: break;
   }
   auto bytes = kept_bytes_of(app, sound);
   if (!bytes) return failed(sound, bytes.error());

@@ -17,8 +17,7 @@ std::string finding_key(const KeptSound& sound) {
   return sound.sha256 + ":" + std::to_string(sound.offset) + ":" + std::to_string(sound.slot_length);
 }
 
-bool in_place(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
-              const KeptSound& sound) {
+bool in_place(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed, const KeptSound& sound) {
   const std::string key = platform::path_text(archive);
   const std::string finding = finding_key(sound);
   if (indexed.version) {
@@ -64,14 +63,10 @@ nlohmann::ordered_json optional_text(const std::optional<std::string_view>& valu
 
 std::string_view sound_state_word(SoundState state) {
   switch (state) {
-    case SoundState::InPlace:
-      return "inPlace";
-    case SoundState::TakenOut:
-      return "takenOut";
-    case SoundState::NoRoom:
-      return "noRoom";
-    case SoundState::Gone:
-      break;
+    case SoundState::InPlace: return "inPlace";
+    case SoundState::TakenOut: return "takenOut";
+    case SoundState::NoRoom: return "noRoom";
+    case SoundState::Gone: break;
   }
   return "gone";
 }

@@ -57,7 +57,7 @@ class SoundRoutes : public ::testing::Test {
 
   test::BridgeFixture fixture;
   std::string token = fixture.pair();
-  const std::vector<std::byte> fits = awc_of_length(1800, 5);    // into 70
+  const std::vector<std::byte> fits = awc_of_length(1800, 5);     // into 70
   const std::vector<std::byte> too_big = awc_of_length(4500, 6);  // into 72
 };
 

@@ -118,10 +118,8 @@ TEST_F(KeptSoundsTest, ADamagedOrMissingRecordFileKeepsNothingAndNeverFailsAWrit
     std::size_t readable;                // records read from it
     bool copied_aside;
   } cases[] = {
-      {"removed", std::nullopt, 0, false},
-      {"not JSON", "{\"sounds\": [", 0, true},
-      {"no list", "{\"sounds\": 3}", 0, true},
-      {"a hash that is a path", "", 0, true},
+      {"removed", std::nullopt, 0, false},     {"not JSON", "{\"sounds\": [", 0, true},
+      {"no list", "{\"sounds\": 3}", 0, true}, {"a hash that is a path", "", 0, true},
       {"one of two records cut", "", 1, true},
   };
   for (const auto& c : cases) {
@@ -207,8 +205,15 @@ TEST_F(KeptSoundsTest, TheCapLetsTheOldestRecordsGoAndSaysWhich) {
 
 TEST_F(KeptSoundsTest, TheRecordFileRoundTripsAndIsWrittenThroughATemporaryFile) {
   KeptSounds kept_now;
-  kept_now.sounds.push_back(KeptSound{"RESIDENT.rpf", {1, 536870911}, "collision.awc", std::string(64, 'a'), 10, 512,
-                                      20, "2026-01-02T03:04:05Z", "app"});
+  kept_now.sounds.push_back(KeptSound{"RESIDENT.rpf",
+                                      {1, 536870911},
+                                      "collision.awc",
+                                      std::string(64, 'a'),
+                                      10,
+                                      512,
+                                      20,
+                                      "2026-01-02T03:04:05Z",
+                                      "app"});
   kept_now.dropped.push_back(DroppedSound{"WEAPONS_PLAYER.rpf", {7}, std::nullopt, 30, "2026-01-02T03:04:06Z"});
   ASSERT_TRUE(write_sounds_file(test::system_files(), game.backups(), kept_now));
   EXPECT_EQ(kept(), kept_now);

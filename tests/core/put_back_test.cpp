@@ -91,12 +91,13 @@ TEST_F(PutBackTest, EachKeptSoundStandsAsTheArchiveIsNow) {
   EXPECT_EQ(report->archives[1].sounds[0].state, SoundState::Gone);
 }
 
-// One byte of the zero fill after a kept sound changed: it is no longer exactly what was written.
+// One byte of the zero fill after a kept sound changed: the slot no longer holds exactly what was written, and
+// the game's container is not there either.
 TEST_F(PutBackTest, AChangedByteInTheZeroFillTakesTheSoundOutOfPlace) {
   std::string changed = written;
   changed[layout.unnamed_offset + small.size() + 10] = 'x';
   write_file(game.resident, changed);
-  EXPECT_EQ(states(), (std::vector<std::string>{"takenOut", "inPlace"}));
+  EXPECT_EQ(states(), (std::vector<std::string>{"gone", "inPlace"}));
 }
 
 TEST_F(PutBackTest, RestoreThenPutBackGivesTheArchiveAsItWasBeforeTheRestore) {
@@ -149,7 +150,8 @@ TEST_F(PutBackTest, PutsBackOneIdentityAloneAndRefusesOneThatIsNotKept) {
   auto unknown = put_back_sounds(*app, Archive::Resident, StreamIds{12345}, ACTOR_SITE);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "NO_SUCH_SOUND");
-  EXPECT_EQ(unknown.error().message, "no kept sound of RESIDENT.rpf replaced the container with the stream ids [12345]");
+  EXPECT_EQ(unknown.error().message,
+            "no kept sound of RESIDENT.rpf replaced the container with the stream ids [12345]");
 }
 
 // A kept copy that no longer hashes as kept is never written; the other sound goes back all the same.
