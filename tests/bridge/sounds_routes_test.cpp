@@ -138,7 +138,9 @@ TEST_F(SoundRoutes, RefusesWhatItCannotReadAndAnyoneUnpaired) {
     asked.header("Content-Type", c.content_type);
     const auto reply = paired(asked);
     EXPECT_EQ(reply.status, c.status) << reply.body;
-    if (*c.code != '\0') EXPECT_EQ(json_of(reply)["code"], c.code);
+    if (*c.code != '\0') {
+      EXPECT_EQ(json_of(reply)["code"], c.code);
+    }
   }
   EXPECT_EQ(paired(request("POST", "/sounds/foo/put-back")).status, 400u);
   EXPECT_EQ(fixture.send(get("/sounds")).status, 401u);
