@@ -34,8 +34,9 @@ class SoundRoutes : public ::testing::Test {
   std::vector<std::string> resident_states() {
     const auto reply = paired(get("/sounds"));
     EXPECT_EQ(reply.status, 200u) << reply.body;
+    const nlohmann::json listed = json_of(reply);
     std::vector<std::string> states;
-    for (const auto& sound : json_of(reply)["archives"][1]["sounds"]) states.push_back(sound["state"]);
+    for (const auto& sound : listed["archives"][1]["sounds"]) states.push_back(sound["state"]);
     return states;
   }
 
