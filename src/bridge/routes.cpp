@@ -70,7 +70,7 @@ Reply container_write_route(BridgeState& bridge, const RouteCall& call, std::str
 Reply restore_route(BridgeState& bridge, const RouteCall& call) {
   auto archive = archive_named(call.archive);
   if (!archive) return error_reply(archive.error());
-  auto report = restore_archive(*bridge.app, *archive, ACTOR_SITE);
+  auto report = restore_archive(*bridge.app, *archive, Actor::Site);
   if (!report) return error_reply(report.error());
   return json_reply(200, restore_report_to_json(*report));
 }
@@ -86,7 +86,7 @@ Reply put_back_route(BridgeState& bridge, const RouteCall& call, std::string_vie
   if (!archive) return error_reply(archive.error());
   auto identity = read_put_back_body(body);
   if (!identity) return std::move(identity.error());
-  auto report = put_back_sounds(*bridge.app, *archive, *identity, ACTOR_SITE);
+  auto report = put_back_sounds(*bridge.app, *archive, *identity, Actor::Site);
   if (!report) return error_reply(report.error());
   return json_reply(200, put_back_report_to_json(*report));
 }

@@ -32,7 +32,7 @@ std::optional<std::string> known_language(const std::optional<std::string>& aske
 CommandOutcome restore_named_archive(AppState& app, const std::string& received, RestoreOptions options) {
   const std::optional<Archive> archive = parse_archive(received);
   if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
-  auto restored = restore_archive(app, *archive, ACTOR_APP, options);
+  auto restored = restore_archive(app, *archive, Actor::App, options);
   if (!restored) return CommandOutcome::failure(restored.error());
   return CommandOutcome::answer(restore_report_to_json(*restored));
 }

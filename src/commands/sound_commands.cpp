@@ -24,7 +24,7 @@ DecodedCall put_back_command(const CommandCall& call) {
   return [app = call.state.app, received = *text, identity = *identity] {
     const std::optional<Archive> archive = parse_archive(received);
     if (!archive) return CommandOutcome::failure(errors::bad_archive(received));
-    auto report = put_back_sounds(*app, *archive, identity, ACTOR_APP);
+    auto report = put_back_sounds(*app, *archive, identity, Actor::App);
     if (!report) return CommandOutcome::failure(report.error());
     return CommandOutcome::answer(put_back_report_to_json(*report));
   };

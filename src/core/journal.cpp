@@ -40,12 +40,23 @@ bool read_optional_count(const Json& object, const char* key, std::optional<std:
   return true;
 }
 
+// A word the program never writes fails the line like a value of the wrong type.
+template <class Word>
+bool read_word(const Json& object, const char* key, std::optional<Word> (*from_word)(std::string_view), Word& out) {
+  std::string text;
+  if (!read_text(object, key, text)) return false;
+  const std::optional<Word> word = from_word(text);
+  if (!word) return false;
+  out = *word;
+  return true;
+}
+
 std::optional<Entry> parse_entry(std::string_view line) {
   const std::optional<Json> value = parse_strict_json(line, DuplicateKeys::RefusedAtAnyDepth);
   if (!value || !value->is_object()) return std::nullopt;
   Entry entry;
-  const bool ok = read_text(*value, "time", entry.time) && read_text(*value, "kind", entry.kind) &&
-                  read_text(*value, "archive", entry.archive) && read_text(*value, "by", entry.by) &&
+  const bool ok = read_text(*value, "time", entry.time) && read_word(*value, "kind", entry_kind_from_word, entry.kind) &&
+                  read_text(*value, "archive", entry.archive) && read_word(*value, "by", actor_from_word, entry.by) &&
                   read_optional_count(*value, "index", entry.index) &&
                   read_optional_text(*value, "file", entry.file) &&
                   read_optional_count(*value, "bytes", entry.bytes) &&
@@ -73,7 +84,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 nlohmann::ordered_json entry_to_json(const Entry& entry) {
   nlohmann::ordered_json json;
   json["time"] = entry.time;
-  json["kind"] = entry.kind;
+  json["kind"] = entry_kind_word(entry.kind);
   json["archive"] = entry.archive;
   if (entry.index) json["index"] = *entry.index;
   if (entry.file) json["file"] = *entry.file;
@@ -81,7 +92,7 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
   if (entry.backup) json["backup"] = *entry.backup;
   if (entry.kept) json["kept"] = *entry.kept;
   if (entry.was) json["was"] = *entry.was;
-  json["by"] = entry.by;
+  json["by"] = actor_word(entry.by);
   return json;
 }
 

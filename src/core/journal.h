@@ -10,16 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
+#include "core/journal_words.h"
 #include "platform/file_system.h"
 
 namespace klangbro {
 
-inline constexpr std::string_view ACTOR_SITE = "site";
-inline constexpr std::string_view ACTOR_APP = "app";
-
 struct Entry {
   std::string time;  // filled in by append when empty
-  std::string kind;  // "original", "patch", "restore"
+  EntryKind kind = EntryKind::Patch;
   std::string archive;
   std::optional<std::uint64_t> index;
   std::optional<std::string> file;
@@ -27,7 +25,7 @@ struct Entry {
   std::optional<std::string> backup;
   std::optional<std::string> kept;  // restore: the dated backup of the archive as it was before
   std::optional<std::string> was;   // restore: "missing" or "replaced" when the archive was not as written
-  std::string by;  // "site" or "app"
+  Actor by = Actor::Site;
   bool operator==(const Entry&) const = default;
 };
 

@@ -69,7 +69,7 @@ nlohmann::ordered_json result_to_json(const PutBackResult& result) {
 }  // namespace
 
 Result<PutBackReport> put_back_sounds(AppState& app, Archive archive, const std::optional<StreamIds>& identity,
-                                      std::string_view by) {
+                                      Actor by) {
   std::scoped_lock lock(app.archive_lock);
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());

@@ -37,7 +37,7 @@ struct PutBackReport {
 // the archive as it was before the first of them. Fails as a whole only when the game or the archive is not
 // there (NO_GAME, ARCHIVE_MISSING) or no kept sound has the identity (NO_SUCH_SOUND).
 Result<PutBackReport> put_back_sounds(AppState& app, Archive archive, const std::optional<StreamIds>& identity,
-                                      std::string_view by);
+                                      Actor by);
 
 nlohmann::ordered_json put_back_report_to_json(const PutBackReport& report);
 

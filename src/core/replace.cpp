@@ -39,7 +39,7 @@ Result<std::optional<std::string>> container_file_name(platform::FileSystem& fil
   return std::optional<std::string>(std::string(names[index].known->file));
 }
 
-void journal_change(AppState& app, Entry entry, std::string_view by) {
+void journal_change(AppState& app, Entry entry, Actor by) {
   entry.by = by;
   // A change is made whether or not its line can be written.
   (void)app.journal.append(std::move(entry));
@@ -50,7 +50,7 @@ void journal_change(AppState& app, Entry entry, std::string_view by) {
 // original belongs to an older version, so that copy is kept as a dated backup and the archive is treated as
 // new. Otherwise an original is taken (or an unrecorded copy adopted) and journalled.
 Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file,
-                                 std::string_view by) {
+                                 Actor by) {
   platform::FileSystem& files = app.files();
   auto records = read_records(files, app.backups_folder);
   if (!records) return fail(records.error());
@@ -70,7 +70,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
   auto taken = take_original(files, app.backups_folder, file, std::move(*records));
   if (!taken) return fail(taken.error());
   Entry entry;
-  entry.kind = "original";
+  entry.kind = EntryKind::Original;
   entry.archive = archive_file_name(archive);
   entry.bytes = taken->record.length;
   entry.backup = taken->record.path;
@@ -81,7 +81,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
 Entry patch_entry(Archive archive, std::uint64_t index, const std::optional<std::string>& known_file,
                   std::uint64_t written, const std::filesystem::path& backup) {
   Entry entry;
-  entry.kind = "patch";
+  entry.kind = EntryKind::Patch;
   entry.archive = archive_file_name(archive);
   entry.index = index;
   entry.file = known_file;
@@ -190,7 +190,7 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   // meanwhile; what that one replaced is not known, so nothing is kept for it.
   if (written->offset == slot->container.offset) {
     (void)keep_written_sound(files, app.backups_folder,
-                             WrittenSound{archive, identity, written->offset, replacement, std::string(options.by)});
+                             WrittenSound{archive, identity, written->offset, replacement, std::string(actor_word(options.by))});
   }
 
   WriteReport report;

@@ -33,7 +33,7 @@ struct WriteReport {
 nlohmann::ordered_json write_report_to_json(const WriteReport& report);
 
 struct ReplaceOptions {
-  std::string_view by = ACTOR_SITE;  // who asked, for the journal and the kept sound: "site" or "app"
+  Actor by = Actor::Site;  // who asked, for the journal and the kept sound
   // Writes made one after another under one hold of the archive lock (a put back of several sounds) share one
   // dated backup of the archive as it was before the first of them: a backup per sound would push every older
   // backup out of the ten kept. Empty: this write makes the backup and leaves its path here.

@@ -107,11 +107,11 @@ struct RestoreDone {
 };
 
 // Journals the restore (whether or not its line can be written) and answers it.
-RestoreReport finish_restore(AppState& app, Archive archive, std::string_view by, RestoreDone done) {
+RestoreReport finish_restore(AppState& app, Archive archive, Actor by, RestoreDone done) {
   const std::string archive_name(archive_file_name(archive));
   const auto record_now = find_record(app.files(), app.backups_folder, done.file);
   Entry entry;
-  entry.kind = "restore";
+  entry.kind = EntryKind::Restore;
   entry.archive = archive_name;
   if (record_now) entry.backup = record_now->path;
   entry.kept = done.kept;
@@ -132,7 +132,7 @@ nlohmann::ordered_json restore_report_to_json(const RestoreReport& report) {
   return json;
 }
 
-Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::string_view by, RestoreOptions options) {
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, RestoreOptions options) {
   std::scoped_lock lock(app.archive_lock);
   platform::FileSystem& files = app.files();
   auto file = archive_place(app, archive);

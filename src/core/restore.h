@@ -8,6 +8,7 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
+#include "core/journal_words.h"
 
 namespace klangbro {
 
@@ -27,9 +28,9 @@ struct RestoreOptions {
   bool force = false;
 };
 
-// by: "app" from the window, "site" from the bridge. An archive that is gone is put back from its original
+// by: Actor::App from the window, Actor::Site from the bridge. An archive that is gone is put back from its original
 // copy; an archive that is there is first kept as a dated backup, as before a write.
-Result<RestoreReport> restore_archive(AppState& app, Archive archive, std::string_view by,
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by,
                                       RestoreOptions options = {});
 
 }  // namespace klangbro

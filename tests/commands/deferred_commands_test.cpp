@@ -31,7 +31,7 @@ TEST_F(DeferredCommands, RestoreReadsArchiveNamesAsTheFileNamesInAnyCase) {
   EXPECT_EQ(report["archive"], "RESIDENT.rpf");
   EXPECT_EQ(report["verified"], true);
   EXPECT_EQ(read_file(game.resident), read_file(game.resident_copy()));
-  EXPECT_EQ(state.app->journal.read(1).at(0).by, "app");
+  EXPECT_EQ(state.app->journal.read(1).at(0).by, Actor::App);
 }
 
 TEST_F(DeferredCommands, RestoreOfAnUnknownArchiveFailsWithBadArchiveNamingTheTextAsReceived) {

@@ -13,11 +13,11 @@ using PoolCommands = CommandsFixture;
 
 Entry patch_entry(std::uint64_t index) {
   Entry entry;
-  entry.kind = "patch";
+  entry.kind = EntryKind::Patch;
   entry.archive = "RESIDENT.rpf";
   entry.index = index;
   entry.bytes = 100;
-  entry.by = "site";
+  entry.by = Actor::Site;
   return entry;
 }
 
@@ -128,7 +128,7 @@ TEST_F(PoolCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
 // The window lists the kept sounds and puts one back; its write is journalled as the program's own.
 TEST_F(PoolCommands, SoundsListsTheKeptSoundsAndPutBackWritesThemAsTheProgram) {
   ASSERT_TRUE(replace_container(*state.app, Archive::Resident, 1, awc_of_length(1500, 5)));
-  ASSERT_TRUE(restore_archive(*state.app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*state.app, Archive::Resident, Actor::App));
   const auto listed = answer_of("sounds");
   ASSERT_EQ(listed["archives"][1]["sounds"].size(), 1u);
   EXPECT_EQ(listed["archives"][1]["sounds"][0]["state"], "takenOut");
@@ -136,7 +136,7 @@ TEST_F(PoolCommands, SoundsListsTheKeptSoundsAndPutBackWritesThemAsTheProgram) {
   const auto put_back = answer_of("put_back", R"({"archive":"RESIDENT.rpf","streamIds":[77]})");
   ASSERT_EQ(put_back["sounds"].size(), 1u);
   EXPECT_EQ(put_back["sounds"][0]["outcome"], "putBack");
-  EXPECT_EQ(state.app->journal.read(1).at(0).by, "app");
+  EXPECT_EQ(state.app->journal.read(1).at(0).by, Actor::App);
   EXPECT_EQ(answer_of("sounds")["archives"][1]["sounds"][0]["state"], "inPlace");
   EXPECT_EQ(failure_of("put_back", R"({"archive":"resident","streamIds":[1]})")["code"], "NO_SUCH_SOUND");
   EXPECT_EQ(failure_of("put_back", R"({"archive":"foo"})")["code"], "BAD_ARCHIVE");

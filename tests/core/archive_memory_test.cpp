@@ -94,7 +94,7 @@ TEST_F(ArchiveMemoryTest, AStatusAfterAWriteUsesTheStateTheWriteDecidedWithoutRe
 
 TEST_F(ArchiveMemoryTest, AStatusAfterARestoreUsesTheHashTheRestoreVerified) {
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   std::string changed = read_file(game.resident);
   changed[0] = static_cast<char>(changed[0] ^ 1);
   rewrite_from_outside(game.resident, changed);
@@ -105,7 +105,7 @@ TEST_F(ArchiveMemoryTest, ARestoreForgetsWhatWasKnownBeforeIt) {
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
   ASSERT_EQ(resident_state(*app), ArchiveState::Changed);
   const auto epoch = app->archives.epoch();
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   EXPECT_GT(app->archives.epoch(), epoch) << "findings still being made are not stored after it";
   EXPECT_EQ(resident_state(*app), ArchiveState::Original);
 }

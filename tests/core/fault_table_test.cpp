@@ -81,7 +81,7 @@ class Scene {
 
   Answer run(std::shared_ptr<platform::FileSystem> files) {
     auto app = game_.make_app(std::nullopt, std::move(files));
-    if (operation_ == Operation::Restore) return answer_of(restore_archive(*app, Archive::Resident, ACTOR_APP));
+    if (operation_ == Operation::Restore) return answer_of(restore_archive(*app, Archive::Resident, Actor::App));
     return answer_of(replace_container(*app, Archive::Resident, 2, replacement()));
   }
 
@@ -115,7 +115,7 @@ class Scene {
     auto app = game_.make_app();
     const auto written = replace_container(*app, Archive::Resident, 1, awc_of_length(1000, 11));
     EXPECT_TRUE(written) << where << ": later write: " << written.error().message;
-    const auto restored = restore_archive(*app, Archive::Resident, ACTOR_APP);
+    const auto restored = restore_archive(*app, Archive::Resident, Actor::App);
     EXPECT_TRUE(restored) << where << ": later restore: " << restored.error().message;
     EXPECT_EQ(read_file(game_.resident), original_) << where << ": not restored to the original bytes";
   }

@@ -52,13 +52,13 @@ TEST_F(GameUpdateTest, RestoreRefusesALongerArchiveAndLeavesItAlone) {
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(1200, 5)));
   const std::string updated = install_update();
 
-  const auto restored = restore_archive(*app, Archive::Resident, ACTOR_APP);
+  const auto restored = restore_archive(*app, Archive::Resident, Actor::App);
   ASSERT_FALSE(restored);
   EXPECT_EQ(restored.error(), errors::archive_replaced(game.resident, updated.size(), original.size()));
   EXPECT_NE(restored.error().message.find(std::to_string(updated.size())), std::string::npos);
   EXPECT_EQ(read_file(game.resident), updated);
   EXPECT_EQ(read_file(game.resident_copy()), original);
-  for (const auto& entry : app->journal.read(10)) EXPECT_NE(entry.kind, "restore");
+  for (const auto& entry : app->journal.read(10)) EXPECT_NE(entry.kind, EntryKind::Restore);
   EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Changed);
 }
 
@@ -66,7 +66,7 @@ TEST_F(GameUpdateTest, AForcedRestorePutsTheOriginalBackAndKeepsTheUpdateAsABack
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(1200, 5)));
   const std::string updated = install_update();
 
-  const auto restored = restore_archive(*app, Archive::Resident, ACTOR_APP, RestoreOptions{.force = true});
+  const auto restored = restore_archive(*app, Archive::Resident, Actor::App, RestoreOptions{.force = true});
   ASSERT_TRUE(restored) << restored.error().message;
   EXPECT_EQ(read_file(game.resident), original);
   EXPECT_EQ(restored->sha256, platform::sha256_hex(original));
@@ -75,7 +75,7 @@ TEST_F(GameUpdateTest, AForcedRestorePutsTheOriginalBackAndKeepsTheUpdateAsABack
   EXPECT_EQ(backup_contents().front(), updated);
   const auto newest = app->journal.read(1);
   ASSERT_EQ(newest.size(), 1u);
-  EXPECT_EQ(newest[0].kind, "restore");
+  EXPECT_EQ(newest[0].kind, EntryKind::Restore);
   EXPECT_EQ(newest[0].was, "replaced");
   EXPECT_EQ(newest[0].kept, restored->kept);
   EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Original);
@@ -99,12 +99,12 @@ TEST_F(GameUpdateTest, NextWriteKeepsTheStaleOriginalAsABackupAndTakesANewOne) {
 
   const auto kinds = app->journal.read(10);
   ASSERT_GE(kinds.size(), 2u);
-  EXPECT_EQ(kinds[0].kind, "patch");
-  EXPECT_EQ(kinds[1].kind, "original");
+  EXPECT_EQ(kinds[0].kind, EntryKind::Patch);
+  EXPECT_EQ(kinds[1].kind, EntryKind::Original);
   EXPECT_EQ(kinds[1].bytes, updated.size());
 
   // The update is what a restore now puts back.
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   EXPECT_EQ(read_file(game.resident), updated);
 }
 
@@ -125,7 +125,7 @@ TEST_F(GameUpdateTest, ASameLengthChangeFromOutsideIsRestoredLikeAnyChange) {
   std::string same_length = original;
   same_length.back() = static_cast<char>(same_length.back() ^ 0x5A);
   write_file(game.resident, same_length);
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   EXPECT_EQ(read_file(game.resident), original);
 }
 

@@ -18,9 +18,9 @@ using test::write_file;
 Entry entry_at(std::string time) {
   Entry entry;
   entry.time = std::move(time);
-  entry.kind = "patch";
+  entry.kind = EntryKind::Patch;
   entry.archive = "RESIDENT.rpf";
-  entry.by = "site";
+  entry.by = Actor::Site;
   return entry;
 }
 

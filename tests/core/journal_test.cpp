@@ -21,13 +21,13 @@ using test::write_file;
 Entry patch_entry() {
   Entry entry;
   entry.time = "2025-03-01T09:05:07Z";
-  entry.kind = "patch";
+  entry.kind = EntryKind::Patch;
   entry.archive = "RESIDENT.rpf";
   entry.index = 3;
   entry.file = "ljud \"x\".awc";
   entry.bytes = 4096;
   entry.backup = "C:\\Spel\\\xC3\x85" "by\t\x01";  // Å as itself, tab and U+0001 escaped
-  entry.by = "site";
+  entry.by = Actor::Site;
   return entry;
 }
 
@@ -53,9 +53,9 @@ TEST(Journal, AppendCreatesFoldersFillsTheTimeAndLeavesOutAbsentKeys) {
   EXPECT_TRUE(journal.read(50).empty());
 
   Entry entry;
-  entry.kind = "restore";
+  entry.kind = EntryKind::Restore;
   entry.archive = "WEAPONS_PLAYER.rpf";
-  entry.by = "app";
+  entry.by = Actor::App;
   const std::string before = rfc3339_utc(platform::unix_seconds_now());
   auto stored = journal.append(entry);
   const std::string after = rfc3339_utc(platform::unix_seconds_now());
@@ -128,6 +128,8 @@ TEST(Journal, SkipsEveryLineThatIsNotASoundEntry) {
       {"fractional bytes", "{" + base + R"(,"bytes":1.5})", false},
       {"index as text", "{" + base + R"(,"index":"3"})", false},
       {"file as number", "{" + base + R"(,"file":3})", false},
+      {"kind the program never writes", R"({"time":"t","kind":"Patch","archive":"RESIDENT.rpf","by":"site"})", false},
+      {"actor the program never names", R"({"time":"t","kind":"patch","archive":"RESIDENT.rpf","by":"user"})", false},
       {"array", "[1,2]", false},
   };
   for (const auto& c : cases) {
@@ -178,15 +180,15 @@ TEST(Journal, RacingAppendsWriteWholeLines) {
   TempFolder folder;
   Journal journal(test::system_files(), folder.path() / "log.jsonl");
   constexpr int PER_THREAD = 200;
-  const auto write_many = [&](const char* by) {
+  const auto write_many = [&](Actor by) {
     for (int i = 0; i < PER_THREAD; ++i) {
       Entry entry = patch_entry();
       entry.by = by;
       ASSERT_TRUE(journal.append(entry));
     }
   };
-  std::thread first(write_many, "site");
-  std::thread second(write_many, "app");
+  std::thread first(write_many, Actor::Site);
+  std::thread second(write_many, Actor::App);
   first.join();
   second.join();
   const auto entries = journal.read(10'000);

@@ -74,7 +74,7 @@ class PutBackTest : public ::testing::Test {
 TEST_F(PutBackTest, EachKeptSoundStandsAsTheArchiveIsNow) {
   EXPECT_EQ(states(), (std::vector<std::string>{"inPlace", "inPlace"}));
 
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   EXPECT_EQ(states(), (std::vector<std::string>{"takenOut", "takenOut"}));
 
   install_update();
@@ -101,10 +101,10 @@ TEST_F(PutBackTest, AChangedByteInTheZeroFillTakesTheSoundOutOfPlace) {
 }
 
 TEST_F(PutBackTest, RestoreThenPutBackGivesTheArchiveAsItWasBeforeTheRestore) {
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   ASSERT_EQ(read_file(game.resident), original);
 
-  auto report = put_back_sounds(*app, Archive::Resident, std::nullopt, ACTOR_APP);
+  auto report = put_back_sounds(*app, Archive::Resident, std::nullopt, Actor::App);
   ASSERT_TRUE(report) << report.error().message;
   ASSERT_EQ(report->sounds.size(), 2u);
   for (const PutBackResult& result : report->sounds) {
@@ -114,17 +114,17 @@ TEST_F(PutBackTest, RestoreThenPutBackGivesTheArchiveAsItWasBeforeTheRestore) {
   EXPECT_EQ(states(), (std::vector<std::string>{"inPlace", "inPlace"}));
   const auto newest = app->journal.read(2);
   ASSERT_EQ(newest.size(), 2u);
-  EXPECT_EQ(newest[0].kind, "patch");
-  EXPECT_EQ(newest[0].by, "app");
+  EXPECT_EQ(newest[0].kind, EntryKind::Patch);
+  EXPECT_EQ(newest[0].by, Actor::App);
 }
 
 // The writes of one put back share the backup made before the first of them.
 TEST_F(PutBackTest, PutBackAllMakesOneBackupOfTheArchiveAsItWasBefore) {
   ASSERT_TRUE(replace_container(*app, Archive::Resident, 0, awc_of_length(1000, 3)));  // a third kept sound
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   const std::size_t before_put_back = backup_count();
 
-  auto report = put_back_sounds(*app, Archive::Resident, std::nullopt, ACTOR_APP);
+  auto report = put_back_sounds(*app, Archive::Resident, std::nullopt, Actor::App);
   ASSERT_TRUE(report);
   ASSERT_EQ(report->sounds.size(), 3u);
   EXPECT_EQ(backup_count(), before_put_back + 1);
@@ -136,18 +136,18 @@ TEST_F(PutBackTest, PutBackAllMakesOneBackupOfTheArchiveAsItWasBefore) {
 }
 
 TEST_F(PutBackTest, PutsBackOneIdentityAloneAndRefusesOneThatIsNotKept) {
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
-  auto one = put_back_sounds(*app, Archive::Resident, StreamIds{78}, ACTOR_SITE);
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
+  auto one = put_back_sounds(*app, Archive::Resident, StreamIds{78}, Actor::Site);
   ASSERT_TRUE(one);
   ASSERT_EQ(one->sounds.size(), 1u);
   EXPECT_EQ(one->sounds[0].outcome, "putBack");
   EXPECT_EQ(states(), (std::vector<std::string>{"takenOut", "inPlace"}));
 
-  auto again = put_back_sounds(*app, Archive::Resident, StreamIds{78}, ACTOR_SITE);
+  auto again = put_back_sounds(*app, Archive::Resident, StreamIds{78}, Actor::Site);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->sounds[0].outcome, "inPlace");
 
-  auto unknown = put_back_sounds(*app, Archive::Resident, StreamIds{12345}, ACTOR_SITE);
+  auto unknown = put_back_sounds(*app, Archive::Resident, StreamIds{12345}, Actor::Site);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "NO_SUCH_SOUND");
   EXPECT_EQ(unknown.error().message,
@@ -156,13 +156,13 @@ TEST_F(PutBackTest, PutsBackOneIdentityAloneAndRefusesOneThatIsNotKept) {
 
 // A kept copy that no longer hashes as kept is never written; the other sound goes back all the same.
 TEST_F(PutBackTest, ADamagedKeptCopyFailsOnlyItsOwnSound) {
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   const fs::path copy = kept_copy_path(game.backups(), platform::sha256_hex(text_of(small)));
   std::string damaged = read_file(copy);
   damaged[100] ^= 1;
   write_file(copy, damaged);
 
-  auto report = put_back_sounds(*app, Archive::Resident, std::nullopt, ACTOR_APP);
+  auto report = put_back_sounds(*app, Archive::Resident, std::nullopt, Actor::App);
   ASSERT_TRUE(report);
   ASSERT_EQ(report->sounds.size(), 2u);
   EXPECT_EQ(report->sounds[0].outcome, "failed");

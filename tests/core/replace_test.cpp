@@ -28,8 +28,8 @@ using test::awc_of_length;
 using test::read_file;
 using test::write_file;
 
-std::vector<std::string> kinds_oldest_first(const Journal& journal) {
-  std::vector<std::string> kinds;
+std::vector<EntryKind> kinds_oldest_first(const Journal& journal) {
+  std::vector<EntryKind> kinds;
   for (const auto& entry : journal.read(1000)) kinds.insert(kinds.begin(), entry.kind);
   return kinds;
 }
@@ -101,7 +101,7 @@ TEST_F(ReplaceTest, LaterReplacementKeepsTheOriginalAndNamesTheContainer) {
   EXPECT_FALSE(report->original_taken_now);
   EXPECT_EQ(report->file, "collision.awc");
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<std::string>{"original", "patch", "patch"}));
+  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Patch}));
   EXPECT_EQ(app->journal.read(1)[0].file, "collision.awc");
   EXPECT_EQ(write_report_to_json(*report).dump(),
             R"({"archive":"RESIDENT.rpf","index":0,"file":"collision.awc","written":)" + std::to_string(exact.size()) +
@@ -184,7 +184,7 @@ TEST_F(ReplaceTest, AFailedBackupLeavesTheArchiveAndJournalsOnlyTheOriginal) {
   EXPECT_EQ(report.error().code, "IO");
   EXPECT_EQ(read_file(game.resident), before);
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_EQ(kinds_oldest_first(app->journal), std::vector<std::string>{"original"});
+  EXPECT_EQ(kinds_oldest_first(app->journal), std::vector<EntryKind>{EntryKind::Original});
 }
 
 TEST_F(ReplaceTest, AJournalThatCannotBeWrittenDoesNotFailTheWrite) {
@@ -213,8 +213,8 @@ TEST_F(ReplaceTest, AnUnrecordedOriginalCopyIsAdoptedAndRestorable) {
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->original_taken_now);
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<std::string>{"original", "patch", "original", "patch"}));
-  ASSERT_TRUE(restore_archive(*app, Archive::Resident, ACTOR_APP));
+  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Original, EntryKind::Patch}));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   EXPECT_EQ(read_file(game.resident), before);
 }
 
@@ -228,7 +228,7 @@ TEST_F(ReplaceTest, LeftoversOfAnInterruptedFirstWriteDoNoHarm) {
   EXPECT_FALSE(fs::exists(game.sfx / "RESIDENT.rpf.klangbro-original.tmp"));
   EXPECT_FALSE(fs::exists(game.backups() / "originals.json.tmp"));
 
-  auto restored = restore_archive(*app, Archive::Resident, ACTOR_SITE);
+  auto restored = restore_archive(*app, Archive::Resident, Actor::Site);
   ASSERT_TRUE(restored) << restored.error().message;
   EXPECT_EQ(read_file(game.resident), before);
 }
@@ -256,7 +256,7 @@ TEST_F(ReplaceTest, TwoReplacementsStartedAtOnceRunOneAfterTheOther) {
   EXPECT_NE(a->backup, b->backup);
   EXPECT_NE(a->original_taken_now, b->original_taken_now);  // exactly one took the original
   EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf").size(), 2u);
-  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<std::string>{"original", "patch", "patch"}));
+  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Patch}));
   // The later backup holds the earlier write: the two did not overlap.
   const auto& later = a->backup > b->backup ? *a : *b;
   EXPECT_NE(read_file(later.backup), before);

@@ -39,14 +39,14 @@ class RestoreTest : public ::testing::Test {
 
   void write_once() { ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5))); }
 
-  Result<RestoreReport> restore(std::string_view by = ACTOR_APP) {
+  Result<RestoreReport> restore(Actor by = Actor::App) {
     return restore_archive(*app, Archive::Resident, by);
   }
 
   std::vector<Entry> restores() const {
     std::vector<Entry> found;
     for (const auto& entry : app->journal.read(100)) {
-      if (entry.kind == "restore") found.push_back(entry);
+      if (entry.kind == EntryKind::Restore) found.push_back(entry);
     }
     return found;
   }
@@ -109,12 +109,12 @@ TEST_F(RestoreTest, AnArchiveThatIsTheOriginalIsNeitherCopiedNorBackedUp) {
 
 TEST_F(RestoreTest, RestoresTwiceAndKeepsTheOriginalAndRecord) {
   write_once();
-  ASSERT_TRUE(restore(ACTOR_APP));
-  ASSERT_TRUE(restore(ACTOR_SITE));
+  ASSERT_TRUE(restore(Actor::App));
+  ASSERT_TRUE(restore(Actor::Site));
   const auto journalled = restores();
   ASSERT_EQ(journalled.size(), 2u);
-  EXPECT_EQ(journalled[0].by, "site");
-  EXPECT_EQ(journalled[1].by, "app");
+  EXPECT_EQ(journalled[0].by, Actor::Site);
+  EXPECT_EQ(journalled[1].by, Actor::App);
   EXPECT_EQ(read_file(game.resident_copy()), before);
   EXPECT_TRUE(find_record(test::system_files(), game.backups(), game.resident));
   auto next = replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5));
@@ -136,7 +136,7 @@ TEST_F(RestoreTest, FlushesTheArchiveBeforeVerifyingIt) {
   write_once();
   auto files = std::make_shared<test::FaultyFiles>();
   auto watched = game.make_app(std::nullopt, files);
-  ASSERT_TRUE(restore_archive(*watched, Archive::Resident, ACTOR_APP));
+  ASSERT_TRUE(restore_archive(*watched, Archive::Resident, Actor::App));
   const auto calls = files->call_names();
   const auto copy = std::ranges::find(calls, "copy_file_replace");
   const auto flush = std::find(copy, calls.end(), "sync");
@@ -147,7 +147,7 @@ TEST_F(RestoreTest, FlushesTheArchiveBeforeVerifyingIt) {
 TEST_F(RestoreTest, ACopyThatFailsOnlyAfterCopyingEverythingIsNoFailure) {
   write_once();
   auto failing_at_end = game.make_app(std::nullopt, std::make_shared<CopyFailingAtTheEnd>());
-  const auto report = restore_archive(*failing_at_end, Archive::Resident, ACTOR_APP);
+  const auto report = restore_archive(*failing_at_end, Archive::Resident, Actor::App);
   ASSERT_TRUE(report) << report.error().message;
   EXPECT_TRUE(report->verified);
   EXPECT_EQ(read_file(game.resident), before);

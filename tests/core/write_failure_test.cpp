@@ -59,13 +59,13 @@ TEST(WriteFailure, PutsTheOldBytesBackOrSaysThatTheArchiveMayBePartlyWritten) {
     // Only a write that may have left new bytes is journalled, as the patch it began.
     const auto entries = app->journal.read(10);
     ASSERT_FALSE(entries.empty()) << c.what;
-    EXPECT_EQ(entries[0].kind, std::string(c.code) == "PARTLY_WRITTEN" ? "patch" : "original") << c.what;
-    if (entries[0].kind == "patch") {
+    EXPECT_EQ(entries[0].kind, std::string(c.code) == "PARTLY_WRITTEN" ? EntryKind::Patch : EntryKind::Original) << c.what;
+    if (entries[0].kind == EntryKind::Patch) {
       EXPECT_EQ(entries[0].index, 2u);
     }
 
     auto again = game.make_app();
-    ASSERT_TRUE(restore_archive(*again, Archive::Resident, ACTOR_APP)) << c.what;
+    ASSERT_TRUE(restore_archive(*again, Archive::Resident, Actor::App)) << c.what;
     EXPECT_EQ(read_file(game.resident), before) << c.what;
   }
 }

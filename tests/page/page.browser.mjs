@@ -535,6 +535,28 @@ describe('the page', () => {
     await view.close();
   });
 
+  test('the pairing count stays on one line, clear of its buttons, in both languages', async () => {
+    for (const language of ['sv', 'en']) {
+      const view = await openPage({ fixtures: { status: baseStatus({ language }) } });
+      const { page } = view;
+      await page.waitForFunction(() => document.getElementById('pairing-count').textContent !== '');
+      const layout = await page.evaluate(() => {
+        const count = document.getElementById('pairing-count');
+        const box = (node) => node.getBoundingClientRect();
+        const buttons = [...document.querySelectorAll('#pairing-card .row-actions button')].map(box);
+        const text = box(count);
+        return {
+          text: count.textContent,
+          lines: Math.round(text.height / parseFloat(getComputedStyle(count).lineHeight)),
+          overlaps: buttons.some((b) => b.left < text.right && text.left < b.right && b.top < text.bottom && text.top < b.bottom),
+        };
+      });
+      assert.equal(layout.lines, 1, `"${layout.text}" takes ${layout.lines} lines`);
+      assert.equal(layout.overlaps, false, `"${layout.text}" runs into the buttons`);
+      await view.close();
+    }
+  });
+
   test('only monospaced lines and the pairing code can be selected', async () => {
     const view = await openPage({ fixtures: {} });
     const { page } = view;
