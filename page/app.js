@@ -7,6 +7,7 @@ import {
   LANGUAGES,
   UPDATE_URL,
   failureParts,
+  wholeKilobytes,
   isNewer,
   startLanguage,
   systemOf,
@@ -22,6 +23,8 @@ const FIXED_WORDS = [
   ['game-change', (t) => t.game.change],
   ['game-use-found', (t) => t.game.useFound],
   ['archives-title', (t) => t.archives.title],
+  ['sounds-title', (t) => t.sounds.title],
+  ['sounds-lead', (t) => t.sounds.lead],
   ['containers-title', (t) => t.containers.title],
   ['containers-lead', (t) => t.containers.lead],
   ['log-title', (t) => t.log.title],
@@ -123,6 +126,58 @@ export function logWhat(t, entry) {
   return phrase ? phrase(entry) : String(entry.kind);
 }
 
+// A kept sound by its container's name in the page's language, else its file name, else its stream ids.
+export function soundName(t, lang, sound) {
+  const named = lang === 'sv' ? sound.nameSv : sound.nameEn;
+  return named ?? sound.file ?? t.sounds.streamId(sound.streamIds ?? []);
+}
+
+export function soundDetails(t, lang, sound) {
+  const by = lookup(t.log.by, sound.by) ?? String(sound.by);
+  const parts = [t.containers.bytes(sound.length), t.sounds.written(logTime(sound.writtenAt, lang), by)];
+  return sound.file ? [sound.file, ...parts].join('  ') : parts.join('  ');
+}
+
+export function soundWhy(t, sound) {
+  if (sound.state === 'noRoom') return t.sounds.stateWhy.noRoom(sound.room ?? 0);
+  const why = lookup(t.sounds.stateWhy, sound.state);
+  return typeof why === 'string' ? why : '';
+}
+
+export function soundStateStyle(state) {
+  if (state === 'inPlace') return 'ok';
+  if (state === 'takenOut' || state === 'noRoom') return 'warn';
+  return '';
+}
+
+const outOfPlace = (sound) => sound.state === 'takenOut' || sound.state === 'noRoom';
+
+// The game's own files returned: a restore was refused because the archive was replaced, or an archive that
+// reads changed has sounds that are no longer in place.
+export function gameUpdateSeen(status, sounds, restoreRefusedAsReplaced) {
+  if (restoreRefusedAsReplaced) return true;
+  if (!status || !sounds) return false;
+  return sounds.archives.some((kept) => {
+    const archive = status.archives.find((a) => a.archive === kept.archive);
+    return archive?.state === 'changed' && kept.sounds.some(outOfPlace);
+  });
+}
+
+// What a put back did, as a notice: how many went back, and why each other one did not.
+export function putBackSummary(t, lang, report) {
+  const results = Array.isArray(report?.sounds) ? report.sounds : [];
+  const done = results.filter((r) => r.outcome === 'putBack').length;
+  const missed = results.filter((r) => r.outcome !== 'putBack' && r.outcome !== 'inPlace');
+  const reason = (r) => {
+    if (r.outcome !== 'failed') return lookup(t.sounds.outcome, r.outcome) ?? String(r.outcome);
+    const { heading, detail } = failureParts(t, r.error);
+    return detail ? `${heading} ${detail}` : heading;
+  };
+  const heading = t.sounds.putBackDone(done) + (missed.length ? ` ${t.sounds.notPutBack(missed.length)}` : '');
+  const detail = missed.map((r) => `${soundName(t, lang, r)}: ${reason(r)}`).join('\n');
+  return { style: missed.length ? 'bad' : 'ok', heading, detail };
+}
+
 // The update link opens only web addresses; anything else in the answer falls back to the download page.
 export function updateLinkTarget(url) {
   if (typeof url !== 'string') return DOWNLOAD_URL;
@@ -176,6 +231,9 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     pairing: null,
     journal: null,
     notice: null,
+    sounds: null,
+    puttingBack: null,
+    restoreRefusedAsReplaced: false,
   };
 
   const byId = (id) => doc.getElementById(id);
@@ -219,7 +277,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
   // Notices. A notice belongs to the action that made it: the next action takes it away, and so does any
   // change of the archives it speaks of (seen by the first refresh after it settled on a fingerprint).
   // A notice about a failed refresh goes as soon as a refresh works again.
-  const NOTICE_PLACES = ['archives-notice', 'pairing-notice'];
+  const NOTICE_PLACES = ['archives-notice', 'sounds-notice', 'pairing-notice'];
 
   function noticeContent(notice) {
     const parts = [make('div', 'notice-heading', notice.heading)];
@@ -352,6 +410,81 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     rebuildIfChanged('archives', [status.archives, lang, busy, restoring], () => status.archives.map(archiveItem));
   }
 
+  // The buttons of both cards that start a write or restore are off while one runs.
+  function renderBusy() {
+    renderArchives();
+    renderSounds();
+  }
+
+  // The put back a button stands for: one sound of an archive, or all of it.
+  const putBackKey = (archive, streamIds) => (streamIds ? `${archive}:${streamIds.join(',')}` : archive);
+
+  function soundItem(kept, sound) {
+    const t = state.t;
+    const head = make('div', 'item-head');
+    const style = soundStateStyle(sound.state);
+    head.append(
+      make('span', 'name', soundName(t, state.lang, sound)),
+      make('span', style ? `tag ${style}` : 'tag', lookup(t.sounds.state, sound.state) ?? String(sound.state)),
+    );
+    const text = make('div', 'item-text');
+    text.append(head, make('div', 'mono', soundDetails(t, state.lang, sound)));
+    const why = soundWhy(t, sound);
+    if (why) text.append(make('div', 'secondary', why));
+    const item = make('li');
+    item.dataset.state = sound.state;
+    item.append(text);
+    if (sound.state === 'takenOut') {
+      const key = putBackKey(kept.archive, sound.streamIds);
+      const actions = make('div', 'row-actions');
+      const one = button(doc, 'sm', state.puttingBack === key ? t.sounds.puttingBack : t.sounds.putBack,
+        () => putBack(kept, sound.streamIds));
+      one.disabled = state.busy;
+      actions.append(one);
+      item.append(actions);
+    }
+    return item;
+  }
+
+  function soundsBlock(kept) {
+    const t = state.t;
+    const block = make('div', 'archive-block');
+    const head = make('div', 'sounds-head');
+    head.append(make('div', 'archive-head', kept.name));
+    if (kept.sounds.some((sound) => sound.state === 'takenOut')) {
+      const all = button(doc, 'primary sm', state.puttingBack === kept.archive ? t.sounds.puttingBack : t.sounds.putBackAll,
+        () => putBack(kept, null));
+      all.dataset.archive = kept.archive;
+      all.disabled = state.busy;
+      head.append(all);
+    }
+    const list = make('ul', 'items');
+    list.append(...kept.sounds.map((sound) => soundItem(kept, sound)));
+    block.append(head, list);
+    return block;
+  }
+
+  function droppedNote(sounds) {
+    const t = state.t;
+    const names = sounds.dropped.map((dropped) => `${soundName(t, state.lang, dropped)} (${logTime(dropped.droppedAt, state.lang)})`);
+    return make('p', 'sounds-dropped', `${t.sounds.dropped(sounds.cap)} ${names.join(', ')}`);
+  }
+
+  function renderSounds() {
+    const { sounds, status, lang, busy, puttingBack, restoreRefusedAsReplaced, t } = state;
+    if (!sounds) return;
+    const update = byId('sounds-update');
+    const seen = gameUpdateSeen(status, sounds, restoreRefusedAsReplaced);
+    if (update.textContent !== t.sounds.updateSeen) update.textContent = t.sounds.updateSeen;
+    update.classList.toggle('hidden', !seen);
+    rebuildIfChanged('sounds', [sounds, lang, busy, puttingBack], () => {
+      const kept = sounds.archives.filter((archive) => archive.sounds.length > 0);
+      const blocks = kept.length === 0 ? [make('p', 'lead', t.sounds.none)] : kept.map(soundsBlock);
+      if (sounds.dropped.length > 0) blocks.push(droppedNote(sounds));
+      return blocks;
+    });
+  }
+
   function containerItem(info) {
     const t = state.t;
     const head = make('div', 'item-head');
@@ -445,6 +578,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
   function renderAll() {
     renderGame();
     renderArchives();
+    renderSounds();
     renderContainers();
     renderPairing();
     renderLog();
@@ -464,12 +598,24 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       renderArchives();
       renderPairing();
       renderLog();
+      await refreshSounds();
       const stamp = archivesFingerprint(status);
       keepOrDropNotice(stamp, number);
       if (force || stamp !== state.listingsStamp) await relist(stamp);
     } catch (failure) {
       showFailure(failure, 'archives-notice', { fromRefresh: true });
     }
+  }
+
+  // Cheap while the archives stay as they are (the program remembers where each sound stands per version of
+  // an archive). A failure leaves the card as it was: the listing's notice tells of an unreadable archive.
+  async function refreshSounds() {
+    try {
+      state.sounds = await invoke('sounds');
+    } catch {
+      return;
+    }
+    renderSounds();
   }
 
   // A listing that failed is asked again only when the archives change (it reads them whole); its notice
@@ -528,9 +674,10 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     if (state.busy) return;
     state.busy = true;
     state.restoring = name;
-    renderArchives();
+    renderBusy();
     try {
       const report = await invoke('restore', force ? { archive: name, force: true } : { archive: name });
+      state.restoreRefusedAsReplaced = false;
       const kept = typeof report?.kept === 'string' ? report.kept : '';
       showNotice({
         place: 'archives-notice',
@@ -542,11 +689,35 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       state.listingsStamp = '';
     } catch (failure) {
       const replaced = failure?.code === 'ARCHIVE_REPLACED' && !force;
+      if (failure?.code === 'ARCHIVE_REPLACED') state.restoreRefusedAsReplaced = true;
       showFailure(failure, 'archives-notice', replaced ? { actions: [[state.t.archives.force, () => askThenForce(name)]] } : {});
     }
     state.busy = false;
     state.restoring = null;
-    renderArchives();
+    renderBusy();
+    await refresh(true);
+  }
+
+  // Writes through the program's ordinary replacement: checks, backup and journal entry as for the site's writes.
+  async function putBack(kept, streamIds) {
+    if (state.busy) return;
+    startAction();
+    state.busy = true;
+    state.puttingBack = putBackKey(kept.archive, streamIds);
+    renderBusy();
+    try {
+      const args = streamIds ? { archive: kept.archive, streamIds } : { archive: kept.archive };
+      const report = await invoke('put_back', args);
+      const summary = putBackSummary(state.t, state.lang, report);
+      showNotice({ place: 'sounds-notice', ...summary });
+      if (summary.style === 'ok') state.restoreRefusedAsReplaced = false;
+    } catch (failure) {
+      showFailure(failure, 'sounds-notice');
+    }
+    state.busy = false;
+    state.puttingBack = null;
+    state.listingsStamp = '';
+    renderBusy();
     await refresh(true);
   }
 

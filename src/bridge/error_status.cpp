@@ -17,6 +17,7 @@ unsigned http_status_for(ErrorCode code) {
     case ErrorCode::ArchiveMissing:
     case ErrorCode::OriginalMissing:
     case ErrorCode::NoSuchContainer:
+    case ErrorCode::NoSuchSound:
       return 404;
     case ErrorCode::NoGame:
     case ErrorCode::ArchiveReplaced:

@@ -8,6 +8,8 @@ namespace klangbro {
 
 // A pairing body is a short JSON object; anything longer is refused before it is buffered.
 inline constexpr std::uint64_t PAIR_BODY_LIMIT = 1024;
+// A put back names at most one container by its stream ids: a short JSON object, even for many streams.
+inline constexpr std::uint64_t PUT_BACK_BODY_LIMIT = 16 * 1024;
 
 struct BridgeLimits {
   // From the first byte of a request to the end of its head.

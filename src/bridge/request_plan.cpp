@@ -29,7 +29,11 @@ std::variant<Reply, RouteCall> call_or_refusal(const RequestHead& head, const Ro
     if (!index) return invalid_index(match.index);
     call.index = *index;
   }
-  if (facts_of(match.route).json_body && !names_json(head.content_type)) return not_json_content_type();
+  const RouteFacts& facts = facts_of(match.route);
+  const bool without_body = !head.transfer_encoding && head.content_length.value_or(0) == 0;
+  if (facts.json_body && !names_json(head.content_type) && !(facts.body_optional && without_body)) {
+    return not_json_content_type();
+  }
   if (needs_body(match.route) && head.content_length && *head.content_length > body_limit_for(match.route)) {
     return body_too_large();
   }

@@ -18,20 +18,23 @@ struct RouteFacts {
   bool open;                  // answered without a token
   std::uint64_t body_limit;   // 0: the route reads no body; else the largest body it buffers
   bool json_body;             // the body must be announced as JSON
+  bool body_optional;         // a request without a body is whole (then nothing is announced)
   bool no_store;              // the reply carries a secret (a token) or the game's bytes: never cached
   bool throttled;             // judged at the pairing throttle's rate, in the pairing line
 };
 
 // clang-format off
-inline constexpr std::array<RouteFacts, 7> ROUTE_TABLE{{
-    // route                  method  path                             open   body limit          json   no-store throttled
-    {Route::Status,          "GET",  "/status",                        true,  0,                  false, false,   false},
-    {Route::Pair,            "POST", "/pair",                          true,  PAIR_BODY_LIMIT,    true,  true,    true},
-    {Route::Containers,      "GET",  "/containers",                    false, 0,                  false, false,   false},
-    {Route::ContainerRead,   "GET",  "/containers/{archive}/{index}",  false, 0,                  false, true,    false},
-    {Route::ContainerWrite,  "PUT",  "/containers/{archive}/{index}",  false, BRIDGE_BODY_LIMIT,  false, false,   false},
-    {Route::Restore,         "POST", "/restore/{archive}",             false, 0,                  false, false,   false},
-    {Route::Log,             "GET",  "/log",                           false, 0,                  false, false,   false},
+inline constexpr std::array<RouteFacts, 9> ROUTE_TABLE{{
+    // route                  method  path                             open   body limit             json   optional no-store throttled
+    {Route::Status,          "GET",  "/status",                        true,  0,                     false, false,   false,   false},
+    {Route::Pair,            "POST", "/pair",                          true,  PAIR_BODY_LIMIT,       true,  false,   true,    true},
+    {Route::Containers,      "GET",  "/containers",                    false, 0,                     false, false,   false,   false},
+    {Route::ContainerRead,   "GET",  "/containers/{archive}/{index}",  false, 0,                     false, false,   true,    false},
+    {Route::ContainerWrite,  "PUT",  "/containers/{archive}/{index}",  false, BRIDGE_BODY_LIMIT,     false, false,   false,   false},
+    {Route::Restore,         "POST", "/restore/{archive}",             false, 0,                     false, false,   false,   false},
+    {Route::Log,             "GET",  "/log",                           false, 0,                     false, false,   false,   false},
+    {Route::Sounds,          "GET",  "/sounds",                        false, 0,                     false, false,   false,   false},
+    {Route::PutBack,         "POST", "/sounds/{archive}/put-back",     false, PUT_BACK_BODY_LIMIT,   true,  true,    false,   false},
 }};
 // clang-format on
 

@@ -7,7 +7,7 @@
 
 namespace klangbro {
 
-enum class Route { Status, Pair, Containers, ContainerRead, ContainerWrite, Restore, Log };
+enum class Route { Status, Pair, Containers, ContainerRead, ContainerWrite, Restore, Log, Sounds, PutBack };
 
 struct RouteMatch {
   enum class Kind { NoPath, Found, WrongMethod };

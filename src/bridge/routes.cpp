@@ -4,13 +4,16 @@
 
 #include "bridge/pair_body.h"
 #include "bridge/pairing.h"
+#include "bridge/put_back_body.h"
 #include "bridge/route_table.h"
 #include "core/archive.h"
 #include "core/container_read.h"
 #include "core/journal.h"
+#include "core/put_back.h"
 #include "core/replace.h"
 #include "core/reports.h"
 #include "core/restore.h"
+#include "core/sound_report.h"
 
 namespace klangbro {
 namespace {
@@ -72,6 +75,22 @@ Reply restore_route(BridgeState& bridge, const RouteCall& call) {
   return json_reply(200, restore_report_to_json(*report));
 }
 
+Reply sounds_route(BridgeState& bridge) {
+  auto report = sounds_report(*bridge.app);
+  if (!report) return error_reply(report.error());
+  return json_reply(200, sounds_report_to_json(*report));
+}
+
+Reply put_back_route(BridgeState& bridge, const RouteCall& call, std::string_view body) {
+  auto archive = archive_named(call.archive);
+  if (!archive) return error_reply(archive.error());
+  auto identity = read_put_back_body(body);
+  if (!identity) return std::move(identity.error());
+  auto report = put_back_sounds(*bridge.app, *archive, *identity, Actor::Site);
+  if (!report) return error_reply(report.error());
+  return json_reply(200, put_back_report_to_json(*report));
+}
+
 Reply log_route(BridgeState& bridge) {
   auto entries = nlohmann::ordered_json::array();
   for (const Entry& entry : bridge.app->journal.read(BRIDGE_LOG_LIMIT)) entries.push_back(entry_to_json(entry));
@@ -91,6 +110,8 @@ Reply run_route(BridgeState& bridge, const RouteCall& call, std::string_view bod
     case Route::ContainerWrite: return container_write_route(bridge, call, body);
     case Route::Restore: return restore_route(bridge, call);
     case Route::Log: return log_route(bridge);
+    case Route::Sounds: return sounds_route(bridge);
+    case Route::PutBack: return put_back_route(bridge, call, body);
   }
   return empty_reply(404);
 }

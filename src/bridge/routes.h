@@ -1,5 +1,5 @@
 #pragma once
-// The seven routes of the bridge, each turning a core operation's result into a reply.
+// The nine routes of the bridge, each turning a core operation's result into a reply.
 #include <cstdint>
 #include <string>
 #include <string_view>

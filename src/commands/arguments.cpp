@@ -64,4 +64,18 @@ std::expected<std::optional<bool>, std::string> CommandArguments::optional_bool(
   return value->get<bool>();
 }
 
+std::expected<std::optional<std::vector<std::uint32_t>>, std::string> CommandArguments::optional_u32_list(
+    std::string_view key) const {
+  const nlohmann::json* value = present(key);
+  if (value == nullptr) return std::nullopt;
+  const auto wrong = [&] { return std::unexpected(wrong_type(key, "a list of unsigned 32-bit integers or null")); };
+  if (!value->is_array()) return wrong();
+  std::vector<std::uint32_t> numbers;
+  for (const auto& item : *value) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > UINT32_MAX) return wrong();
+    numbers.push_back(item.get<std::uint32_t>());
+  }
+  return numbers;
+}
+
 }  // namespace klangbro

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,8 @@ class CommandArguments {
   std::expected<std::optional<std::string>, std::string> optional_text(std::string_view key) const;
   std::expected<std::optional<std::uint64_t>, std::string> optional_unsigned(std::string_view key) const;
   std::expected<std::optional<bool>, std::string> optional_bool(std::string_view key) const;
+  // A list of unsigned 32-bit numbers (stream ids).
+  std::expected<std::optional<std::vector<std::uint32_t>>, std::string> optional_u32_list(std::string_view key) const;
 
  private:
   CommandArguments(std::string command, nlohmann::json object)

@@ -36,6 +36,8 @@ DecodedCall use_found_folder_command(const CommandCall& call);
 DecodedCall pairing_command(const CommandCall& call);
 DecodedCall new_code_command(const CommandCall& call);
 DecodedCall forget_pairings_command(const CommandCall& call);
+DecodedCall sounds_command(const CommandCall& call);
+DecodedCall put_back_command(const CommandCall& call);
 
 // The folder search runs on the pool, the picker on the window thread, storing the folder on the pool again.
 void choose_game_folder_command(CommandCall& call);

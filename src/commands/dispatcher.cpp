@@ -18,7 +18,7 @@ struct Command {
   void (*start)(CommandCall&) = nullptr;
 };
 
-constexpr std::array<Command, 11> COMMANDS{{
+constexpr std::array<Command, 13> COMMANDS{{
     {"status", status_command},
     {"listings", listings_command},
     {"journal", journal_command},
@@ -30,6 +30,8 @@ constexpr std::array<Command, 11> COMMANDS{{
     {"pairing", pairing_command},
     {"new_code", new_code_command},
     {"forget_pairings", forget_pairings_command},
+    {"sounds", sounds_command},
+    {"put_back", put_back_command},
 }};
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The eleven window commands: decodes a call's arguments on the window thread, runs the operation on the
+// The thirteen window commands: decodes a call's arguments on the window thread, runs the operation on the
 // blocking pool, and answers on the window thread with JSON, a failure object or a plain-text refusal.
 #include <memory>
 #include <string_view>

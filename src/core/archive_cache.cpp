@@ -16,7 +16,7 @@ const ArchiveCache::Known* ArchiveCache::find(const std::string& key, const Arch
 ArchiveCache::Known* ArchiveCache::entry_for(Epoch epoch, const std::string& key, const ArchiveVersion& version) {
   if (epoch != epoch_) return nullptr;
   Known& known = known_[key];
-  if (known.version != version) known = Known{version, {}, {}, {}};
+  if (known.version != version) known = Known{version, {}, {}, {}, {}};
   return &known;
 }
 
@@ -38,6 +38,16 @@ std::shared_ptr<const ArchiveScan> ArchiveCache::scan(const std::string& key, co
   return known ? known->scan : nullptr;
 }
 
+std::optional<bool> ArchiveCache::holds_sound(const std::string& key, const ArchiveVersion& version,
+                                              const std::string& sound) const {
+  std::scoped_lock lock(mutex_);
+  const Known* known = find(key, version);
+  if (known == nullptr) return std::nullopt;
+  const auto found = known->holds_sound.find(sound);
+  if (found == known->holds_sound.end()) return std::nullopt;
+  return found->second;
+}
+
 void ArchiveCache::store_hash(Epoch epoch, const std::string& key, const ArchiveVersion& version,
                               std::string sha256) {
   std::scoped_lock lock(mutex_);
@@ -56,9 +66,18 @@ void ArchiveCache::store_scan(Epoch epoch, const std::string& key, const Archive
   if (Known* known = entry_for(epoch, key, version)) known->scan = std::move(scan);
 }
 
+void ArchiveCache::store_holds_sound(Epoch epoch, const std::string& key, const ArchiveVersion& version,
+                                     const std::string& sound, bool holds) {
+  std::scoped_lock lock(mutex_);
+  if (Known* known = entry_for(epoch, key, version)) known->holds_sound[sound] = holds;
+}
+
 void ArchiveCache::forget_scan(const std::string& key) {
   std::scoped_lock lock(mutex_);
-  if (const auto found = known_.find(key); found != known_.end()) found->second.scan.reset();
+  if (const auto found = known_.find(key); found != known_.end()) {
+    found->second.scan.reset();
+    found->second.holds_sound.clear();
+  }
 }
 
 void ArchiveCache::clear() {

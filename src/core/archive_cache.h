@@ -36,12 +36,17 @@ class ArchiveCache {
   std::optional<std::string> hash(const std::string& key, const ArchiveVersion& version) const;
   std::optional<OriginalVerdict> verdict(const std::string& key, const ArchiveVersion& version) const;
   std::shared_ptr<const ArchiveScan> scan(const std::string& key, const ArchiveVersion& version) const;
+  // Whether this version holds a kept sound exactly where it was written; `sound` names the kept sound.
+  std::optional<bool> holds_sound(const std::string& key, const ArchiveVersion& version, const std::string& sound) const;
 
   void store_hash(Epoch epoch, const std::string& key, const ArchiveVersion& version, std::string sha256);
   void store_verdict(Epoch epoch, const std::string& key, const ArchiveVersion& version, OriginalVerdict verdict);
   void store_scan(Epoch epoch, const std::string& key, const ArchiveVersion& version,
                   std::shared_ptr<const ArchiveScan> scan);
-  // Forgets the scan of an archive whatever its version (its containers may have moved).
+  void store_holds_sound(Epoch epoch, const std::string& key, const ArchiveVersion& version, const std::string& sound,
+                         bool holds);
+  // Forgets the scan of an archive whatever its version (its containers may have moved), and where its kept
+  // sounds were found.
   void forget_scan(const std::string& key);
 
   // Forgets everything and starts a new epoch.
@@ -53,6 +58,7 @@ class ArchiveCache {
     std::optional<std::string> sha256;
     std::optional<OriginalVerdict> verdict;
     std::shared_ptr<const ArchiveScan> scan;
+    std::map<std::string, bool> holds_sound;
   };
   const Known* find(const std::string& key, const ArchiveVersion& version) const;
   // The entry for this version, emptied first when it held another version; nothing for a stale epoch.

@@ -25,6 +25,7 @@ std::string_view code_word(ErrorCode code) {
     case ErrorCode::Origin: return "ORIGIN";
     case ErrorCode::WrongCode: return "WRONG_CODE";
     case ErrorCode::PairingBusy: return "PAIRING_BUSY";
+    case ErrorCode::NoSuchSound: return "NO_SUCH_SOUND";
   }
   return "IO";
 }
@@ -130,6 +131,13 @@ CoreError origin() { return make(ErrorCode::Origin, "that origin may not talk to
 CoreError pairing_busy(std::uint64_t seconds) {
   return make(ErrorCode::PairingBusy, "too many pairing entries are waiting; try again in " + std::to_string(seconds) +
                                           (seconds == 1 ? " second" : " seconds"));
+}
+
+CoreError no_such_sound(std::string_view archive_name, std::span<const std::uint32_t> stream_ids) {
+  std::string ids;
+  for (const std::uint32_t id : stream_ids) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+  return make(ErrorCode::NoSuchSound, "no kept sound of " + std::string(archive_name) +
+                                          " replaced the container with the stream ids [" + ids + "]");
 }
 
 }  // namespace errors

@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,6 +34,7 @@ enum class ErrorCode {
   Origin,            // "ORIGIN"
   WrongCode,         // "WRONG_CODE"
   PairingBusy,       // "PAIRING_BUSY"
+  NoSuchSound,       // "NO_SUCH_SOUND"
 };
 
 // The code's word as sent: capitals with underscores.
@@ -79,6 +81,8 @@ CoreError unpaired();
 CoreError origin();
 // Too many pairing entries wait for a turn; `seconds` until one is likely to be free.
 CoreError pairing_busy(std::uint64_t seconds);
+// No kept sound of the archive replaced a container with these stream ids.
+CoreError no_such_sound(std::string_view archive_name, std::span<const std::uint32_t> stream_ids);
 }  // namespace errors
 
 }  // namespace klangbro

@@ -5,20 +5,15 @@
 #include <system_error>
 
 #include "core/atomic_file.h"
-#include "core/new_copy.h"
-#include "core/time_format.h"
+#include "core/damaged_file.h"
 #include "core/unicode_text.h"
 #include "platform/files.h"
-#include "platform/system.h"
 
 namespace klangbro {
 
 namespace {
 
 using platform::path_text;
-
-// Same-second copies of a damaged file are told apart by a number, as the dated backups are.
-constexpr int DAMAGED_NAME_ATTEMPTS = 99;
 
 std::optional<OriginalRecord> record_from_json(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;
@@ -61,12 +56,6 @@ std::string serialize_records(const OriginalRecords& records) {
   nlohmann::ordered_json document = nlohmann::ordered_json::object();
   for (const auto& [key, record] : records) document[key] = record_to_json(record);  // std::map: sorted keys
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::filesystem::path damaged_copy_name(const std::filesystem::path& file, const std::string& stamp, int number) {
-  std::filesystem::path name = file;
-  name += ".damaged-" + stamp + "-" + (number < 10 ? "0" : "") + std::to_string(number);
-  return name;
 }
 
 }  // namespace
@@ -122,15 +111,7 @@ Result<void> write_records(platform::FileSystem& files, const std::filesystem::p
 
 Result<std::filesystem::path> keep_damaged_records(platform::FileSystem& files,
                                                    const std::filesystem::path& backups_folder) {
-  const std::filesystem::path file = backups_folder / RECORDS_FILE;
-  const std::string stamp = backup_stamp(platform::unix_seconds_now());
-  for (int number = 1; number <= DAMAGED_NAME_ATTEMPTS; ++number) {
-    const std::filesystem::path copy = damaged_copy_name(file, stamp, number);
-    auto copied = copy_to_new_name(files, file, copy);
-    if (copied) return copy;
-    if (!copied.error().name_taken) return fail(copied.error().error);
-  }
-  return fail(errors::io_text("every name for keeping the damaged " + path_text(file) + " is taken"));
+  return keep_damaged_file(files, backups_folder / RECORDS_FILE);
 }
 
 }  // namespace klangbro

@@ -8,10 +8,12 @@
 #include "core/dated_backup.h"
 #include "core/game_folder.h"
 #include "core/journal.h"
+#include "core/kept_store.h"
 #include "core/names.h"
 #include "core/nested_container.h"
 #include "core/original_copy.h"
 #include "core/scan.h"
+#include "core/sound_slot.h"
 #include "core/write_checks.h"
 #include "core/write_in_place.h"
 #include "platform/file_system.h"
@@ -37,8 +39,8 @@ Result<std::optional<std::string>> container_file_name(platform::FileSystem& fil
   return std::optional<std::string>(std::string(names[index].known->file));
 }
 
-void journal_change(AppState& app, Entry entry) {
-  entry.by = Actor::Site;
+void journal_change(AppState& app, Entry entry, Actor by) {
+  entry.by = by;
   // A change is made whether or not its line can be written.
   (void)app.journal.append(std::move(entry));
 }
@@ -47,7 +49,8 @@ void journal_change(AppState& app, Entry entry) {
 // archive of another length was replaced from outside (writes never change the length): its recorded
 // original belongs to an older version, so that copy is kept as a dated backup and the archive is treated as
 // new. Otherwise an original is taken (or an unrecorded copy adopted) and journalled.
-Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file) {
+Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file,
+                                 Actor by) {
   platform::FileSystem& files = app.files();
   auto records = read_records(files, app.backups_folder);
   if (!records) return fail(records.error());
@@ -71,7 +74,7 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
   entry.archive = archive_file_name(archive);
   entry.bytes = taken->record.length;
   entry.backup = taken->record.path;
-  journal_change(app, std::move(entry));
+  journal_change(app, std::move(entry), by);
   return Original{std::move(taken->record), true, std::move(retired)};
 }
 
@@ -124,6 +127,19 @@ ArchiveState state_after_write(AppState& app, const std::filesystem::path& archi
   return archive_state(app.files(), app.backups_folder, app.archives, archive);
 }
 
+// One dated backup per write, or the one a batch of writes under the same lock shares.
+Result<std::filesystem::path> dated_backup_for_write(AppState& app, const std::filesystem::path& file,
+                                                     const Original& original,
+                                                     std::optional<std::filesystem::path>* shared_backup) {
+  if (shared_backup != nullptr && shared_backup->has_value()) return **shared_backup;
+  BackupOptions backup_options;
+  if (original.retired) backup_options.also_keep.push_back(*original.retired);
+  auto backup = make_dated_backup(app.files(), app.backups_folder, file, backup_options);
+  if (!backup) return fail(backup.error());
+  if (shared_backup != nullptr) *shared_backup = *backup;
+  return std::move(*backup);
+}
+
 }  // namespace
 
 nlohmann::ordered_json write_report_to_json(const WriteReport& report) {
@@ -142,8 +158,13 @@ nlohmann::ordered_json write_report_to_json(const WriteReport& report) {
 }
 
 Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint64_t index,
-                                      std::span<const std::byte> replacement) {
+                                      std::span<const std::byte> replacement, const ReplaceOptions& options) {
   std::scoped_lock lock(app.archive_lock);
+  return replace_container_locked(app, archive, index, replacement, options);
+}
+
+Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std::uint64_t index,
+                                             std::span<const std::byte> replacement, const ReplaceOptions& options) {
   platform::FileSystem& files = app.files();
   auto file = archive_path(app, archive);
   if (!file) return fail(file.error());
@@ -151,21 +172,26 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(files, archive, *file, *slot);
   if (!known_file) return fail(known_file.error());
-  auto original = ensure_original(app, archive, *file);
+  const SlotIdentity identity = identity_of_slot(files, app.backups_folder, *file, archive, slot->container, *known_file);
+  auto original = ensure_original(app, archive, *file, options.by);
   if (!original) return fail(original.error());
-  BackupOptions backup_options;
-  if (original->retired) backup_options.also_keep.push_back(*original->retired);
-  auto backup = make_dated_backup(files, app.backups_folder, *file, backup_options);
+  auto backup = dated_backup_for_write(app, *file, *original, options.shared_backup);
   if (!backup) return fail(backup.error());
   auto written = write_in_place(files, app.archives, *file, replacement, *slot);
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
     if (written.error().code == ErrorCode::PartlyWritten) {
-      journal_change(app, patch_entry(archive, index, *known_file, replacement.size(), *backup));
+      journal_change(app, patch_entry(archive, index, *known_file, replacement.size(), *backup), options.by);
     }
     return fail(written.error());
   }
-  journal_change(app, patch_entry(archive, index, *known_file, written->written, *backup));
+  journal_change(app, patch_entry(archive, index, *known_file, written->written, *backup), options.by);
+  // Another container than the one checked first was written only when the archive changed from outside
+  // meanwhile; what that one replaced is not known, so nothing is kept for it.
+  if (written->offset == slot->container.offset) {
+    (void)keep_written_sound(files, app.backups_folder,
+                             WrittenSound{archive, identity, written->offset, replacement, std::string(actor_word(options.by))});
+  }
 
   WriteReport report;
   report.archive = archive_file_name(archive);

@@ -2,14 +2,17 @@
 // Writing a replacement container over an open container, in place.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "core/archive.h"
 #include "core/errors.h"
+#include "core/journal.h"
 
 namespace klangbro {
 
@@ -29,8 +32,19 @@ struct WriteReport {
 };
 nlohmann::ordered_json write_report_to_json(const WriteReport& report);
 
-// Every change is journalled as made by the site, the only caller.
+struct ReplaceOptions {
+  Actor by = Actor::Site;  // who asked, for the journal and the kept sound
+  // Writes made one after another under one hold of the archive lock (a put back of several sounds) share one
+  // dated backup of the archive as it was before the first of them: a backup per sound would push every older
+  // backup out of the ten kept. Empty: this write makes the backup and leaves its path here.
+  std::optional<std::filesystem::path>* shared_backup = nullptr;
+};
+
+// Takes the archive lock for the write.
 Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint64_t index,
-                                      std::span<const std::byte> replacement);
+                                      std::span<const std::byte> replacement, const ReplaceOptions& options = {});
+// The same, for a caller that holds the archive lock already.
+Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std::uint64_t index,
+                                             std::span<const std::byte> replacement, const ReplaceOptions& options);
 
 }  // namespace klangbro

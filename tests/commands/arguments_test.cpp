@@ -32,6 +32,10 @@ TEST_F(RefusedArguments, MissingOrMistypedArgumentsAreRefusedAsPlainTextNamingAr
       {"reveal", R"({"path":["/tmp"]})", "path"},
       {"reveal", R"({"other":"/tmp"})", "path"},
       {"set_language", R"({"language":true})", "language"},
+      {"put_back", R"({})", "archive"},
+      {"put_back", R"({"archive":"resident","streamIds":77})", "streamIds"},
+      {"put_back", R"({"archive":"resident","streamIds":[-1]})", "streamIds"},
+      {"put_back", R"({"archive":"resident","streamIds":[4294967296]})", "streamIds"},
   };
   for (const Case& c : cases) {
     const auto outcome = call(c.command, c.args);

@@ -2,6 +2,8 @@
 
 #include "bridge/pairing.h"
 #include "commands_fixture.h"
+#include "core/replace.h"
+#include "core/restore.h"
 #include "support/system_files.h"
 
 namespace klangbro::test {
@@ -123,6 +125,23 @@ TEST_F(PoolCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
   EXPECT_TRUE(load_settings(test::system_files(), state.app->settings_path).tokens.empty());
 }
 
+// The window lists the kept sounds and puts one back; its write is journalled as the program's own.
+TEST_F(PoolCommands, SoundsListsTheKeptSoundsAndPutBackWritesThemAsTheProgram) {
+  ASSERT_TRUE(replace_container(*state.app, Archive::Resident, 1, awc_of_length(1500, 5)));
+  ASSERT_TRUE(restore_archive(*state.app, Archive::Resident, Actor::App));
+  const auto listed = answer_of("sounds");
+  ASSERT_EQ(listed["archives"][1]["sounds"].size(), 1u);
+  EXPECT_EQ(listed["archives"][1]["sounds"][0]["state"], "takenOut");
+
+  const auto put_back = answer_of("put_back", R"({"archive":"RESIDENT.rpf","streamIds":[77]})");
+  ASSERT_EQ(put_back["sounds"].size(), 1u);
+  EXPECT_EQ(put_back["sounds"][0]["outcome"], "putBack");
+  EXPECT_EQ(state.app->journal.read(1).at(0).by, Actor::App);
+  EXPECT_EQ(answer_of("sounds")["archives"][1]["sounds"][0]["state"], "inPlace");
+  EXPECT_EQ(failure_of("put_back", R"({"archive":"resident","streamIds":[1]})")["code"], "NO_SUCH_SOUND");
+  EXPECT_EQ(failure_of("put_back", R"({"archive":"foo"})")["code"], "BAD_ARCHIVE");
+}
+
 // The window thread only decodes the call and delivers the answer: nothing is answered, and nothing but one piece
 // of work for the pool is left behind, until the pool has run; and no file call is made outside the pool.
 TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
@@ -130,7 +149,8 @@ TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
       {"status", "{}"},         {"listings", "{}"},        {"journal", R"({"limit":3})"},
       {"restore", R"({"archive":"resident"})"}, {"reveal", R"({"path":"/"})"}, {"set_language", R"({"language":"sv"})"},
       {"choose_game_folder", "{}"}, {"use_found_folder", "{}"}, {"pairing", "{}"},
-      {"new_code", "{}"},       {"forget_pairings", "{}"},
+      {"new_code", "{}"},       {"forget_pairings", "{}"}, {"sounds", "{}"},
+      {"put_back", R"({"archive":"resident"})"},
   };
   picked_folder = game.game;
   for (const auto& [name, args] : calls) {

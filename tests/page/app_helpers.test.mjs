@@ -8,13 +8,17 @@ import {
   containerDetails,
   containerName,
   gameStateText,
+  gameUpdateSeen,
   logTime,
   logWhat,
   logWhen,
   offeredFolder,
   parentFolder,
   pathPieces,
+  putBackSummary,
   replacedFromOutside,
+  soundName,
+  soundWhy,
   updateLinkTarget,
 } from '../../page/app.js';
 import { DOWNLOAD_URL, TEXTS } from '../../page/text.js';
@@ -113,4 +117,58 @@ test('the update link opens only web addresses', () => {
     [undefined, DOWNLOAD_URL],
   ];
   for (const [url, expected] of cases) assert.equal(updateLinkTarget(url), expected, String(url));
+});
+
+const kept = (overrides) => ({
+  streamIds: [70, 71], file: null, nameSv: null, nameEn: null, length: 2048, sha256: 'ab'.repeat(32),
+  writtenAt: '2025-03-01T09:05:07Z', by: 'site', offset: 512, state: 'inPlace', index: 0, room: null, ...overrides,
+});
+
+test('a kept sound is named in the page\'s language, else by its file, else by its stream ids', () => {
+  const cases = [
+    [{ file: 'ptl_pistol', nameSv: 'Pistol', nameEn: 'Gun' }, 'Pistol', 'Gun'],
+    [{ file: 'ptl_pistol' }, 'ptl_pistol', 'ptl_pistol'],
+    [{}, 'Ljud-id 70, 71', 'Sound id 70, 71'],
+  ];
+  for (const [overrides, swedish, english] of cases) {
+    assert.equal(soundName(sv, 'sv', kept(overrides)), swedish);
+    assert.equal(soundName(en, 'en', kept(overrides)), english);
+  }
+  assert.equal(soundWhy(en, kept({ state: 'noRoom', room: 1536 })), 'The game\'s file is now only 2 kB, shorter than the sound.');
+  assert.equal(soundWhy(en, kept({ state: 'inPlace' })), '');
+});
+
+test('a game update is seen after a refused restore, or while a changed archive has sounds out of place', () => {
+  const statusWith = (state) => status([archive({ state })]);
+  const soundsWith = (state) => ({ archives: [{ archive: 'resident', name: 'RESIDENT.rpf', present: true, sounds: [kept({ state })] }] });
+  const cases = [
+    ['changed', 'takenOut', false, true],
+    ['changed', 'noRoom', false, true],
+    ['changed', 'inPlace', false, false],
+    ['original', 'takenOut', false, false],  // put back to the original by the player's own restore
+    ['original', 'inPlace', true, true],
+  ];
+  for (const [archiveState, soundState, refused, seen] of cases) {
+    assert.equal(gameUpdateSeen(statusWith(archiveState), soundsWith(soundState), refused), seen, `${archiveState} ${soundState} ${refused}`);
+  }
+  assert.equal(gameUpdateSeen(null, null, false), false);
+});
+
+test('a put back\'s notice counts what went back and names why each other sound did not', () => {
+  const report = {
+    archive: 'RESIDENT.rpf',
+    sounds: [
+      { ...kept({}), file: 'a.awc', outcome: 'putBack', report: {}, error: null },
+      { ...kept({}), file: 'b.awc', outcome: 'noRoom', report: null, error: null },
+      { ...kept({}), file: 'c.awc', outcome: 'inPlace', report: null, error: null },
+      { ...kept({}), file: 'd.awc', outcome: 'failed', report: null, error: { code: 'IO', message: 'disk full' } },
+    ],
+  };
+  assert.deepEqual(putBackSummary(en, 'en', report), {
+    style: 'bad',
+    heading: '1 sound put back. 2 sounds were not put back:',
+    detail: 'b.awc: no room\nd.awc: The file could not be read or written. disk full',
+  });
+  assert.deepEqual(putBackSummary(sv, 'sv', { sounds: [report.sounds[0], report.sounds[0]] }),
+    { style: 'ok', heading: '2 ljud lades tillbaka.', detail: '' });
 });

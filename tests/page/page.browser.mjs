@@ -15,6 +15,7 @@ import {
   basePairing,
   baseStatus,
   installTransport,
+  keptSounds,
   notFoundStatus,
   withDefaults,
 } from './support/fixtures.mjs';
@@ -695,6 +696,73 @@ for (const each of TRANSPORTS) {
         assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'ok']);
         await view.close();
       }
+    });
+
+    test('your sounds: each state in both languages, the update note, and put back one or all', async () => {
+      const putBack = {
+        archive: 'RESIDENT.rpf',
+        sounds: [
+          { streamIds: [70], file: 'collision', outcome: 'putBack', report: {}, error: null },
+          { streamIds: [71], file: null, outcome: 'failed', report: null, error: { code: 'IO', message: 'disk full' } },
+        ],
+      };
+      const words = {
+        sv: {
+          title: 'DINA LJUD', states: ['På plats', 'Borttaget', 'Får inte plats', 'Filen finns inte', 'Borttaget'],
+          names: ['Pistol', 'Kollision', 'Ljud-id 72', 'Ljud-id 74, 75', 'Ljud-id 71'], update: /speluppdatering|uppdatering/,
+          one: 'Lägg tillbaka', all: 'Lägg tillbaka alla', done: '1 ljud lades tillbaka. 1 ljud kunde inte läggas tillbaka:',
+          dropped: /För att hålla sig under 256 MB .*Ljud-id 60/,
+        },
+        en: {
+          title: 'YOUR SOUNDS', states: ['In place', 'Taken out', 'No room', 'Gone', 'Taken out'],
+          names: ['Pistol', 'Collision', 'Sound id 72', 'Sound id 74, 75', 'Sound id 71'], update: /update or the launcher/,
+          one: 'Put back', all: 'Put back all', done: '1 sound put back. 1 sound was not put back:',
+          dropped: /To stay under 256 MB .*Sound id 60/,
+        },
+      };
+      for (const lang of ['sv', 'en']) {
+        const t = words[lang];
+        const status = baseStatus({ language: lang });
+        status.archives[1].state = 'changed';
+        const view = await openPage({ fixtures: { status, sounds: keptSounds(), putBack } });
+        const { page } = view;
+        await page.waitForFunction(() => document.querySelectorAll('#sounds li').length === 5);
+        assert.equal(await view.text('#sounds-title'), t.title);
+        assert.equal(await isHidden(view, '#sounds-update'), false);
+        assert.match(await view.text('#sounds-update'), t.update);
+        assert.deepEqual(await page.locator('#sounds li .tag').allInnerTexts(), t.states.map((w) => w.toUpperCase()));
+        assert.deepEqual(await page.locator('#sounds li .name').allInnerTexts(), t.names);
+        assert.match(await view.text('#sounds .sounds-dropped'), t.dropped);
+        assert.equal(await page.locator('#sounds .archive-block').nth(0).locator('button').count(), 0, 'nothing to put back');
+        assert.equal(await page.locator('#sounds li').nth(2).locator('button').count(), 0, 'no room: no button');
+        await shoot(view, `sounds-${lang}.png`);
+
+        await page.locator('#sounds li').nth(1).locator('button', { hasText: t.one }).click();
+        await waitForNotice(view, 'sounds-notice');
+        assert.deepEqual((await view.calls('put_back')).map((c) => c.args), [{ archive: 'resident', streamIds: [70] }]);
+        assert.equal(await noticeHeading(view, 'sounds-notice'), t.done);
+        assert.match(await noticeDetail(view, 'sounds-notice'), /Sound id 71|Ljud-id 71/);
+        assert.deepEqual(await classesOf(view, '#sounds-notice'), ['notice', 'bad']);
+
+        await page.locator('#sounds .archive-block').nth(1).locator('button', { hasText: t.all }).click();
+        await page.waitForFunction(() => window.__stub.calls.filter((c) => c.name === 'put_back').length === 2);
+        assert.deepEqual((await view.calls('put_back'))[1].args, { archive: 'resident' });
+        await view.close();
+      }
+    });
+
+    test('your sounds: nothing kept says so, and a restore refused as replaced brings the update note', async () => {
+      const failure = { code: 'ARCHIVE_REPLACED', message: 'replaced from outside' };
+      const view = await openPage({ fixtures: { status: baseStatus({ language: 'en' }), failures: { restore: failure } } });
+      const { page } = view;
+      await page.waitForFunction(() => document.querySelector('#sounds p.lead') !== null);
+      assert.equal(await view.text('#sounds p.lead'), 'No sounds kept yet.');
+      assert.equal(await isHidden(view, '#sounds-update'), true);
+      await page.locator('#archives li').nth(0).locator('button', { hasText: 'Restore original' }).click();
+      await answerQuestion(view, true);
+      await waitForNotice(view);
+      await page.waitForFunction(() => !document.getElementById('sounds-update').classList.contains('hidden'));
+      await view.close();
     });
 
     test('a notice goes with the next action and when the archives it speaks of change', async () => {

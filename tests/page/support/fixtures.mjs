@@ -116,6 +116,42 @@ export function baseJournal() {
   ];
 }
 
+function keptSound(overrides) {
+  return {
+    streamIds: [70], file: null, nameSv: null, nameEn: null, length: 1800, sha256: 'cd'.repeat(32),
+    writtenAt: '2025-03-01T09:05:07Z', by: 'site', offset: 4096, state: 'inPlace', index: 0, room: null, ...overrides,
+  };
+}
+
+export function noSounds() {
+  return {
+    archives: [
+      { archive: 'weaponsPlayer', name: 'WEAPONS_PLAYER.rpf', present: true, sounds: [] },
+      { archive: 'resident', name: 'RESIDENT.rpf', present: true, sounds: [] },
+    ],
+    dropped: [],
+    keptBytes: 0,
+    cap: 268435456,
+  };
+}
+
+// A sound in each state: RESIDENT after a game update, WEAPONS_PLAYER as written.
+export function keptSounds() {
+  const sounds = noSounds();
+  sounds.archives[0].sounds = [
+    keptSound({ streamIds: [90], file: 'ptl_pistol', nameSv: 'Pistol', nameEn: 'Pistol', length: 1536, offset: 2048 }),
+  ];
+  sounds.archives[1].sounds = [
+    keptSound({ streamIds: [70], file: 'collision', nameSv: 'Kollision', nameEn: 'Collision', state: 'takenOut', index: 3, room: 2000 }),
+    keptSound({ streamIds: [72], length: 4500, state: 'noRoom', index: 1, room: 4000, by: 'app' }),
+    keptSound({ streamIds: [74, 75], length: 900, state: 'gone', index: null }),
+    keptSound({ streamIds: [71], length: 2500, state: 'takenOut', index: 2, room: 3000 }),
+  ];
+  sounds.dropped = [{ archive: 'RESIDENT.rpf', streamIds: [60], file: null, length: 4096, droppedAt: '2025-02-01T10:00:00Z' }];
+  sounds.keptBytes = 1536 + 1800 + 4500 + 900 + 2500;
+  return sounds;
+}
+
 // Every command's answer, with the given ones in place of the defaults.
 export function withDefaults(given) {
   return {
@@ -134,6 +170,8 @@ export function withDefaults(given) {
       use_found_folder: null,
       new_code: 'NEWCDE',
       forget_pairings: null,
+      sounds: given.sounds ?? noSounds(),
+      put_back: given.putBack ?? { archive: 'RESIDENT.rpf', sounds: [] },
     },
     failures: given.failures ?? {},
     holds: given.holds ?? [],
