@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/json_body.h"
 #include "bridge/refusals.h"
 #include "platform/ascii_case.h"
 
@@ -14,15 +15,6 @@ std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the site needs only the sentence.
-std::string_view without_exception_tag(std::string_view what) {
-  if (what.starts_with('[')) {
-    const auto end = what.find("] ");
-    if (end != std::string_view::npos) what.remove_prefix(end + 2);
-  }
-  return what;
 }
 
 }  // namespace
@@ -37,20 +29,11 @@ bool names_json(std::optional<std::string_view> content_type) {
 }
 
 std::expected<std::string, Reply> read_pair_body(std::string_view body) {
-  int code_keys = 0;
-  // The parser keeps the last of two equal keys; counting them here lets a doubled "code" be refused.
-  const auto count_code_keys = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    if (event == nlohmann::json::parse_event_t::key && depth == 1 && parsed == "code") ++code_keys;
-    return true;
-  };
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(body, count_code_keys);
-  } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(json_syntax_error(without_exception_tag(error.what())));
-  }
+  auto parsed = parse_json_body(body, "code");
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const nlohmann::json& json = parsed->json;
   if (!json.is_object()) return std::unexpected(json_shape_error("expected an object with a string \"code\""));
-  if (code_keys > 1) return std::unexpected(json_shape_error("duplicate field \"code\""));
+  if (parsed->key_count > 1) return std::unexpected(json_shape_error("duplicate field \"code\""));
   const auto code = json.find("code");
   if (code == json.end()) return std::unexpected(json_shape_error("missing field \"code\""));
   if (!code->is_string()) return std::unexpected(json_shape_error("field \"code\" is not a string"));
