@@ -34,8 +34,7 @@ std::vector<std::byte> random_container(Random& random) {
   test::AwcSpec spec;
   const bool many_short = random.between(0, 3) == 0;
   const std::uint64_t streams = many_short ? random.between(200, 800) : random.between(1, 24);
-  const std::uint64_t stream_bytes =
-      many_short ? random.between(512, 4096) : random.between(16 * 1024, 256 * 1024);
+  const std::uint64_t stream_bytes = many_short ? random.between(512, 4096) : random.between(16 * 1024, 256 * 1024);
   for (std::uint64_t s = 0; s < streams; ++s) {
     spec.stream(test::TestStream(static_cast<std::uint32_t>(random.next() & 0x1FFFFFFF))
                     .format(static_cast<std::uint32_t>(stream_bytes * 2), 32000)

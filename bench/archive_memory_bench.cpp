@@ -150,7 +150,8 @@ double longest_stall(const std::shared_ptr<AppState>& app, Archive archive, cons
       return;
     }
     window.post([&] {
-      for (const char* name : {"status", "pairing", "journal", "listings"}) dispatcher.dispatch(state, name, "{}", ignore);
+      for (const char* name : {"status", "pairing", "journal", "listings"})
+        dispatcher.dispatch(state, name, "{}", ignore);
     });
   };
 
@@ -262,8 +263,8 @@ int main(int argc, char** argv) {
       "(target < 1 ms)");
   row("status right after a write", resident.status_today, resident.status_now, weapons.status_today,
       weapons.status_now, "(target < 1 ms)");
-  row("window thread's longest stall", resident.stall_today, resident.stall_now, weapons.stall_today,
-      weapons.stall_now, "(target < 5 ms)");
+  row("window thread's longest stall", resident.stall_today, resident.stall_now, weapons.stall_today, weapons.stall_now,
+      "(target < 5 ms)");
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return 0;

@@ -20,9 +20,8 @@ std::vector<std::byte> demo_container(std::uint32_t first_id, std::uint32_t stre
                                       std::uint64_t data_bytes) {
   test::AwcSpec spec;
   for (std::uint32_t i = 0; i < streams; ++i) {
-    spec.stream(test::TestStream(first_id + i)
-                    .format(static_cast<std::uint32_t>(seconds * 32000), 32000)
-                    .data(data_bytes));
+    spec.stream(
+        test::TestStream(first_id + i).format(static_cast<std::uint32_t>(seconds * 32000), 32000).data(data_bytes));
   }
   return test::build_awc(spec);
 }
@@ -41,10 +40,10 @@ void write_resident(const fs::path& file) {
   collision.stream(test::TestStream(sound_name_hash("bullet_impact_gore_1")).format(16000, 32000).data(30000));
   collision.stream(test::TestStream(77).format(24000, 32000).data(30000));
   archive.append(test::build_awc(collision));
-  archive.append(demo_container(5000, 6, 0.8, 20000));   // right after it: named by its neighbour
+  archive.append(demo_container(5000, 6, 0.8, 20000));  // right after it: named by its neighbour
   archive.append(demo_container(6000, 3, 2.0, 20000));
   archive.append(std::vector<std::byte>(256 * 1024, std::byte{0x33}), 0);  // an entry stored encrypted
-  archive.append(demo_container(7000, 4, 3.0, 20000), 2);  // far from any named neighbour: unknown
+  archive.append(demo_container(7000, 4, 3.0, 20000), 2);                  // far from any named neighbour: unknown
   archive.write_to(file);
 }
 

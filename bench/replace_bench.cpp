@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
   std::printf("cp to the same file system:              %8.3f s\n", cp);
   std::printf("replacement, fewer than ten backups (backup, write, flush, state): %.3f s\n", replacement_unpruned);
   std::printf("  / cp:                                  %8.2f x (target <= 1.2)\n", replacement_unpruned / cp);
-  std::printf("the same with the archive's scan unknown (a whole scan first, as before): %.3f s\n", replacement_unknown);
+  std::printf("the same with the archive's scan unknown (a whole scan first, as before): %.3f s\n",
+              replacement_unknown);
   std::printf("  / cp:                                  %8.2f x\n", replacement_unknown / cp);
   std::printf("replacement, steady state (also deletes the oldest of ten backups): %.3f s\n", replacement);
   std::printf("  / cp:                                  %8.2f x (target <= 1.5)\n", replacement / cp);

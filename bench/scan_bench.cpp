@@ -109,8 +109,7 @@ bool ensure_archive(const fs::path& archive, std::uint64_t size) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  std::printf("  %llu open containers, %llu false candidates\n",
-              static_cast<unsigned long long>(summary.containers),
+  std::printf("  %llu open containers, %llu false candidates\n", static_cast<unsigned long long>(summary.containers),
               static_cast<unsigned long long>(summary.false_candidates));
   return true;
 }
@@ -148,10 +147,11 @@ void bench_crafted(const fs::path& synthetic, std::uint64_t size, double megabyt
         RUNS, [&] { found = klangbro::scan_archive_file(files, crafted).value().containers.size(); },
         [&] { (void)klangbro::scan_archive_file(files, synthetic).value(); });
     const double ratio = best.second / best.first;
-    std::printf("crafted %-17s %8.0f MB/s  (%zu containers); synthetic %.0f MB/s; crafted / synthetic %.2f   "
-                "target >= %.2f: %s\n",
-                (shape + ":").c_str(), megabytes / best.first, found, megabytes / best.second, ratio,
-                TARGET_CRAFTED_VS_SYNTHETIC, verdict(ratio >= TARGET_CRAFTED_VS_SYNTHETIC));
+    std::printf(
+        "crafted %-17s %8.0f MB/s  (%zu containers); synthetic %.0f MB/s; crafted / synthetic %.2f   "
+        "target >= %.2f: %s\n",
+        (shape + ":").c_str(), megabytes / best.first, found, megabytes / best.second, ratio,
+        TARGET_CRAFTED_VS_SYNTHETIC, verdict(ratio >= TARGET_CRAFTED_VS_SYNTHETIC));
   }
 }
 

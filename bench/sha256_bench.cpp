@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   return 2;
 #else
   const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
-  const fs::path file = fs::temp_directory_path() / ("klangbro-sha256-bench-" + std::to_string(klangbro::platform::process_id()));
+  const fs::path file =
+      fs::temp_directory_path() / ("klangbro-sha256-bench-" + std::to_string(klangbro::platform::process_id()));
   write_random_file(file, megabytes);
 
   std::string ours, theirs;

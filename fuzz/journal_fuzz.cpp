@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Journal journal(fuzz::system_files(), file);
   const auto entries = journal.read(50);
   if (entries.size() > 50) std::abort();
-  for (const Entry& entry : entries) (void)entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  for (const Entry& entry : entries)
+    (void)entry_to_json(entry).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return 0;
 }

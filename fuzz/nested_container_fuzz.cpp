@@ -42,7 +42,8 @@ struct Found {
 std::map<std::uint64_t, Found> containers_of(const Bytes& archive) {
   std::map<std::uint64_t, Found> found;
   if (archive.size() <= klangbro::fuzz::REFERENCE_SCAN_LIMIT) {
-    for (auto& c : klangbro::fuzz::reference_scan(archive)) found[c.offset] = {c.header.declared_length, c.header.stream_ids};
+    for (auto& c : klangbro::fuzz::reference_scan(archive))
+      found[c.offset] = {c.header.declared_length, c.header.stream_ids};
   } else {
     for (auto& c : klangbro::scan_archive(archive)) found[c.offset] = {c.length, c.stream_ids};
   }
@@ -75,12 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   written.resize(slot + length);
   written.insert(written.end(), after.begin(), after.end());
 
-  const klangbro::OldContainerRange range{
-      slot, length, as_is.size(), [&as_is](std::uint64_t position, std::span<std::byte> buffer) {
-        if (position > as_is.size() || buffer.size() > as_is.size() - position) return false;
-        if (!buffer.empty()) std::memcpy(buffer.data(), as_is.data() + position, buffer.size());
-        return true;
-      }};
+  const klangbro::OldContainerRange range{slot, length, as_is.size(),
+                                          [&as_is](std::uint64_t position, std::span<std::byte> buffer) {
+                                            if (position > as_is.size() || buffer.size() > as_is.size() - position)
+                                              return false;
+                                            if (!buffer.empty())
+                                              std::memcpy(buffer.data(), as_is.data() + position, buffer.size());
+                                            return true;
+                                          }};
   const auto checked = klangbro::refuse_nested_container(replacement, range);
   if (!checked && checked.error().code != klangbro::ErrorCode::NotAwc) std::abort();
 

@@ -36,7 +36,9 @@ BridgeState& bridge() {
   return *state;
 }
 
-bool refused_as_foreign(const Reply& reply) { return reply.status == 403 && reply.body.find("ORIGIN") != std::string::npos; }
+bool refused_as_foreign(const Reply& reply) {
+  return reply.status == 403 && reply.body.find("ORIGIN") != std::string::npos;
+}
 
 }  // namespace
 

@@ -44,12 +44,9 @@ void print_error(const std::string& line) {
 
 shell::PageAnswer to_page_answer(CommandOutcome outcome) {
   switch (outcome.kind) {
-    case CommandOutcome::Kind::Answer:
-      return shell::PageAnswer::value(std::move(outcome.text));
-    case CommandOutcome::Kind::Failure:
-      return shell::PageAnswer::failure(std::move(outcome.text));
-    case CommandOutcome::Kind::Refusal:
-      break;
+    case CommandOutcome::Kind::Answer: return shell::PageAnswer::value(std::move(outcome.text));
+    case CommandOutcome::Kind::Failure: return shell::PageAnswer::failure(std::move(outcome.text));
+    case CommandOutcome::Kind::Refusal: break;
   }
   return shell::PageAnswer::refusal(std::move(outcome.text));
 }
@@ -65,11 +62,11 @@ class Program {
         if (window_) window_->bring_to_front(token);
       });
     });
-    auto ran = shell::run_shell(context, {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
-                                            return on_command(name, args, std::move(answer));
-                                          },
-                                          [this](shell::WindowShell& window) { return setup(window); },
-                                          [this] { withdraw(); }});
+    auto ran = shell::run_shell(context,
+                                {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
+                                   return on_command(name, args, std::move(answer));
+                                 },
+                                 [this](shell::WindowShell& window) { return setup(window); }, [this] { withdraw(); }});
     window_ = nullptr;
     withdraw();
     return ran;
@@ -80,9 +77,8 @@ class Program {
     window_ = &window;
     shared_ = build_program_state(folders_);
     dispatcher_.emplace(command_host(window));
-    start_bridge(runtime_, shared_->bridge, [](const std::string& description) {
-      print_error("the local bridge stopped: " + description);
-    });
+    start_bridge(runtime_, shared_->bridge,
+                 [](const std::string& description) { print_error("the local bridge stopped: " + description); });
     return {};
   }
 
@@ -96,10 +92,10 @@ class Program {
         .run_blocking = [this](std::function<void()> work) { runtime_.post_blocking(std::move(work)); },
         .post_to_window = shell::post_to_window_thread,
         // Only ever called from tasks on the window thread, which run while the window exists.
-        .choose_folder = [&window](std::optional<std::filesystem::path> start, std::string title,
-                                   FolderChosen done) {
-          window.choose_folder(std::move(start), std::move(title), std::move(done));
-        },
+        .choose_folder =
+            [&window](std::optional<std::filesystem::path> start, std::string title, FolderChosen done) {
+              window.choose_folder(std::move(start), std::move(title), std::move(done));
+            },
     };
   }
 
@@ -142,8 +138,8 @@ int main(int argc, char** argv) {
 
   std::optional<shell::ShellContext> context;
   const auto built = platform::run_on_thread_with_stack(CONTEXT_STACK_BYTES, [&context] {
-    context = shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons(),
-                                   APP_IDENTIFIER};
+    context =
+        shell::ShellContext{shell::MAIN_WINDOW, shell::built_in_page_files(), shell::built_in_icons(), APP_IDENTIFIER};
   });
   if (!built) {
     print_error("unable to create thread with 8MiB stack");

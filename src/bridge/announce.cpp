@@ -30,7 +30,7 @@ void announce_port(BridgeState& bridge, std::uint16_t port) {
   (void)app.save_settings();
   (void)app.files().create_directories(app.data_dir);
   (void)app.files().write_whole_file(app.data_dir / BRIDGE_FILE_NAME,
-                                   bridge_file_text(port, app.version, platform::process_id()), false);
+                                     bridge_file_text(port, app.version, platform::process_id()), false);
 }
 
 void withdraw_announcement(BridgeState& bridge) {

@@ -29,7 +29,7 @@ class BridgeState {
   std::atomic<std::uint16_t> port{0};
   PairingThrottle pairing_throttle;  // shared by every connection
   PairingLine pairing_line{pairing_throttle};
-  BridgeLimits limits;               // set before the bridge starts
+  BridgeLimits limits;  // set before the bridge starts
 };
 
 }  // namespace klangbro

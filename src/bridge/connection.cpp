@@ -68,7 +68,7 @@ bool expects_continue(const http::request_header<>& request) {
 // faults, among them a pause longer than the body time-out. Buffers only what has arrived, beyond the
 // reservation the string body makes for an announced length, which the head was checked against.
 asio::awaitable<std::optional<Reply>> read_body(Connection& connection, RequestParser& parser, Route route,
-                                               const BridgeLimits& limits) {
+                                                const BridgeLimits& limits) {
   beast::error_code ec;
   if (expects_continue(parser.get())) {
     http::response<http::empty_body> go_on{http::status::continue_, parser.get().version()};
@@ -123,8 +123,7 @@ struct PairingTurn {
 // Pairing entries are judged at the rate the throttle allows, across all connections, in the order they came;
 // only an entry that will be judged waits, so a malformed body is answered at once. A few wait at a time, the
 // rest are turned away at once, and an entry whose connection closes leaves the line without a turn.
-asio::awaitable<PairingTurn> wait_for_pairing_turn(BridgeState& bridge, Connection& connection,
-                                                   std::string_view body) {
+asio::awaitable<PairingTurn> wait_for_pairing_turn(BridgeState& bridge, Connection& connection, std::string_view body) {
   if (!read_pair_body(body)) co_return PairingTurn{};
   PairingLine& line = bridge.pairing_line;
   const auto arrival = line.arrive(PairingLine::Clock::now());

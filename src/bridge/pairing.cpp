@@ -102,7 +102,8 @@ Result<void> forget_pairings(BridgeState& bridge) {
 
 Result<PairingAttempt> try_pairing_code(BridgeState& bridge, std::string_view entered) {
   std::scoped_lock lock(bridge.pairing_mutex);
-  if (!matches_code(bridge.pairing.code, platform::trim_unicode_space(entered))) return count_wrong_entry(bridge.pairing);
+  if (!matches_code(bridge.pairing.code, platform::trim_unicode_space(entered)))
+    return count_wrong_entry(bridge.pairing);
 
   auto token = draw_token();
   if (!token) return fail(token.error());

@@ -26,8 +26,8 @@ class PairingLine {
   enum class Outcome { Judge, Wait, Busy };
   struct Arrival {
     Outcome outcome = Outcome::Judge;
-    std::uint64_t ticket = 0;             // Wait: the entry's place in the line
-    Clock::duration retry_after{};        // Busy: how long until a place is likely to be free
+    std::uint64_t ticket = 0;       // Wait: the entry's place in the line
+    Clock::duration retry_after{};  // Busy: how long until a place is likely to be free
   };
   // An entry that finds nobody waiting and a free turn takes it (Judge); otherwise it joins the line (Wait), or,
   // with the line full, is turned away (Busy).

@@ -29,7 +29,7 @@ asio::awaitable<Reply> run_route_on_pool(BridgeState& bridge, asio::thread_pool&
     });
   };
   co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Reply)>(start_on_pool,
-                                                                                    asio::use_awaitable);
+                                                                                      asio::use_awaitable);
 }
 
 }  // namespace klangbro

@@ -2,9 +2,7 @@
 
 namespace klangbro {
 
-Reply not_json_content_type() {
-  return text_reply(415, "Expected request with `Content-Type: application/json`");
-}
+Reply not_json_content_type() { return text_reply(415, "Expected request with `Content-Type: application/json`"); }
 
 Reply json_syntax_error(std::string_view detail) {
   return text_reply(400, "Failed to parse the request body as JSON: " + std::string(detail));
@@ -25,8 +23,8 @@ Reply conflicting_framing() {
 }
 
 Reply invalid_index(std::string_view segment) {
-  return text_reply(400, "Invalid URL: cannot parse \"" + std::string(segment) +
-                             "\" as an unsigned 64-bit integer (u64)");
+  return text_reply(400,
+                    "Invalid URL: cannot parse \"" + std::string(segment) + "\" as an unsigned 64-bit integer (u64)");
 }
 
 }  // namespace klangbro

@@ -14,13 +14,13 @@ namespace klangbro {
 struct RouteFacts {
   Route route;
   std::string_view method;
-  std::string_view path;      // exact segments, "{archive}" and "{index}" named
-  bool open;                  // answered without a token
-  std::uint64_t body_limit;   // 0: the route reads no body; else the largest body it buffers
-  bool json_body;             // the body must be announced as JSON
-  bool body_optional;         // a request without a body is whole (then nothing is announced)
-  bool no_store;              // the reply carries a secret (a token) or the game's bytes: never cached
-  bool throttled;             // judged at the pairing throttle's rate, in the pairing line
+  std::string_view path;     // exact segments, "{archive}" and "{index}" named
+  bool open;                 // answered without a token
+  std::uint64_t body_limit;  // 0: the route reads no body; else the largest body it buffers
+  bool json_body;            // the body must be announced as JSON
+  bool body_optional;        // a request without a body is whole (then nothing is announced)
+  bool no_store;             // the reply carries a secret (a token) or the game's bytes: never cached
+  bool throttled;            // judged at the pairing throttle's rate, in the pairing line
 };
 
 // clang-format off

@@ -15,9 +15,9 @@ inline constexpr std::uint64_t BRIDGE_LOG_LIMIT = 50;
 // A request that passed the guards, with its named segments already read.
 struct RouteCall {
   Route route = Route::Status;
-  std::string archive;     // {archive} as received (percent-decoded)
+  std::string archive;      // {archive} as received (percent-decoded)
   std::uint64_t index = 0;  // {index}
-  bool paired = false;     // the request carried a valid token
+  bool paired = false;      // the request carried a valid token
 };
 
 // The routes that buffer the request body before they run.

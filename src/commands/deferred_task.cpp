@@ -32,8 +32,7 @@ CommandOutcome run_guarded(const std::function<CommandOutcome()>& work) {
   }
 }
 
-void defer(const std::shared_ptr<const CommandHost>& host, std::function<CommandOutcome()> work,
-           AnswerCommand answer) {
+void defer(const std::shared_ptr<const CommandHost>& host, std::function<CommandOutcome()> work, AnswerCommand answer) {
   auto window_answer = std::make_shared<WindowAnswer>(host, std::move(answer));
   host->run_blocking([window_answer, work = std::move(work)] { window_answer->finish(run_guarded(work)); });
 }

@@ -31,7 +31,6 @@ class WindowAnswer {
 CommandOutcome run_guarded(const std::function<CommandOutcome()>& work);
 
 // Runs work on the blocking pool and answers with its outcome on the window thread.
-void defer(const std::shared_ptr<const CommandHost>& host, std::function<CommandOutcome()> work,
-           AnswerCommand answer);
+void defer(const std::shared_ptr<const CommandHost>& host, std::function<CommandOutcome()> work, AnswerCommand answer);
 
 }  // namespace klangbro

@@ -36,9 +36,10 @@ void pick_and_store(const CommandCall& call, std::optional<std::filesystem::path
   auto app = call.state.app;
   host->choose_folder(std::move(start), picker_title(call.args),
                       [host, app, answer](std::optional<std::filesystem::path> picked) {
-    if (!picked) return answer(CommandOutcome::null_answer());
-    defer(host, [app, folder = *picked] { return store_game_folder(*app, folder); }, answer);
-  });
+                        if (!picked) return answer(CommandOutcome::null_answer());
+                        defer(
+                            host, [app, folder = *picked] { return store_game_folder(*app, folder); }, answer);
+                      });
 }
 
 }  // namespace
@@ -53,9 +54,8 @@ void choose_game_folder_command(CommandCall& call) {
       return CommandOutcome::null_answer();
     });
     if (searched.kind == CommandOutcome::Kind::Failure) return window_answer->finish(searched);
-    window_answer->continue_on_window([call, start = picker_start(found)](AnswerCommand answer) {
-      pick_and_store(call, start, std::move(answer));
-    });
+    window_answer->continue_on_window(
+        [call, start = picker_start(found)](AnswerCommand answer) { pick_and_store(call, start, std::move(answer)); });
   });
 }
 

@@ -77,7 +77,8 @@ DecodedCall reveal_command(const CommandCall& call) {
   return [host = call.host, target = platform::path_from_text(*text)] {
     const std::filesystem::path folder = folder_to_reveal(target);
     const auto started = host->open_file_manager(folder);
-    if (!started) return CommandOutcome::failure(errors::io_at("starting the file manager on", folder, started.error()));
+    if (!started)
+      return CommandOutcome::failure(errors::io_at("starting the file manager on", folder, started.error()));
     return CommandOutcome::null_answer();
   };
 }

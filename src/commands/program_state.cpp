@@ -13,7 +13,7 @@ namespace klangbro {
 namespace {
 
 std::expected<std::filesystem::path, std::string> known_folder(platform::SysResult<std::filesystem::path> folder,
-                                                                std::string_view which) {
+                                                               std::string_view which) {
   if (!folder) return std::unexpected("the " + std::string(which) + " folder is unknown: " + folder.error().message());
   return *folder / APP_IDENTIFIER;
 }
@@ -31,8 +31,8 @@ std::expected<AppPaths, std::string> resolve_program_folders() {
 SharedState build_program_state(const AppPaths& folders) {
   auto files = platform::program_file_system();
   Settings settings = load_settings(*files, folders.data_dir / "settings.json");
-  auto app = std::make_shared<AppState>(std::string(APP_VERSION), folders, std::move(settings),
-                                        system_search_sources(), files);
+  auto app = std::make_shared<AppState>(std::string(APP_VERSION), folders, std::move(settings), system_search_sources(),
+                                        files);
   auto bridge = std::make_shared<BridgeState>(app);
   return SharedState{app, bridge};
 }

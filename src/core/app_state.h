@@ -34,10 +34,10 @@ class AppState {
   platform::FileSystem& files() const { return *file_system; }
   const std::string version;
   const std::filesystem::path data_dir;
-  const std::filesystem::path settings_path;  // data_dir / "settings.json"
+  const std::filesystem::path settings_path;   // data_dir / "settings.json"
   const std::filesystem::path backups_folder;  // local_data_dir / "backups": dated backups, originals.json
-  ArchiveCache archives;                      // what is known of each archive version (hashes, scans)
-  Journal journal;                            // data_dir / "log.jsonl"
+  ArchiveCache archives;                       // what is known of each archive version (hashes, scans)
+  Journal journal;                             // data_dir / "log.jsonl"
   const GameSearchSources search_sources;
 
   // Copies the record under the settings lock.

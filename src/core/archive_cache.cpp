@@ -48,8 +48,7 @@ std::optional<bool> ArchiveCache::holds_sound(const std::string& key, const Arch
   return found->second;
 }
 
-void ArchiveCache::store_hash(Epoch epoch, const std::string& key, const ArchiveVersion& version,
-                              std::string sha256) {
+void ArchiveCache::store_hash(Epoch epoch, const std::string& key, const ArchiveVersion& version, std::string sha256) {
   std::scoped_lock lock(mutex_);
   if (Known* known = entry_for(epoch, key, version)) known->sha256 = std::move(sha256);
 }

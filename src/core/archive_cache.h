@@ -37,7 +37,8 @@ class ArchiveCache {
   std::optional<OriginalVerdict> verdict(const std::string& key, const ArchiveVersion& version) const;
   std::shared_ptr<const ArchiveScan> scan(const std::string& key, const ArchiveVersion& version) const;
   // Whether this version holds a kept sound exactly where it was written; `sound` names the kept sound.
-  std::optional<bool> holds_sound(const std::string& key, const ArchiveVersion& version, const std::string& sound) const;
+  std::optional<bool> holds_sound(const std::string& key, const ArchiveVersion& version,
+                                  const std::string& sound) const;
 
   void store_hash(Epoch epoch, const std::string& key, const ArchiveVersion& version, std::string sha256);
   void store_verdict(Epoch epoch, const std::string& key, const ArchiveVersion& version, OriginalVerdict verdict);

@@ -46,20 +46,16 @@ ArchiveState state_against(platform::FileSystem& files, ArchiveCache& cache, con
 
 std::string_view archive_state_word(ArchiveState state) {
   switch (state) {
-    case ArchiveState::Untouched:
-      return "untouched";
-    case ArchiveState::Original:
-      return "original";
-    case ArchiveState::Changed:
-      return "changed";
-    case ArchiveState::Missing:
-      break;
+    case ArchiveState::Untouched: return "untouched";
+    case ArchiveState::Original: return "original";
+    case ArchiveState::Changed: return "changed";
+    case ArchiveState::Missing: break;
   }
   return "missing";
 }
 
-ArchiveState archive_state(platform::FileSystem& files, const std::filesystem::path& backups_folder, ArchiveCache& cache,
-                           const std::filesystem::path& archive) {
+ArchiveState archive_state(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                           ArchiveCache& cache, const std::filesystem::path& archive) {
   if (!files.is_regular_file(archive)) return ArchiveState::Missing;
   const auto record = find_record(files, backups_folder, archive);
   if (!record) return ArchiveState::Untouched;

@@ -16,8 +16,8 @@ std::string_view archive_state_word(ArchiveState state);
 
 // Hashes the archive only when nothing is known yet about its present version.
 // `backups_folder` holds the records of the original copies; `cache` what is known of each archive version.
-ArchiveState archive_state(platform::FileSystem& files, const std::filesystem::path& backups_folder, ArchiveCache& cache,
-                           const std::filesystem::path& archive);
+ArchiveState archive_state(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                           ArchiveCache& cache, const std::filesystem::path& archive);
 // Remembers, for the archive's present version, the state a write decided against the record (original or
 // changed), so that the next state needs no hash; called while the archive lock is held.
 void remember_state(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,

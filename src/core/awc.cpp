@@ -45,8 +45,8 @@ struct StreamTable {
   std::uint64_t end = 0;  // first byte after the stream info words
 };
 
-std::optional<StreamTable> read_stream_table(const AwcByteReader& read, std::uint64_t available,
-                                             std::uint64_t position, std::uint32_t streams) {
+std::optional<StreamTable> read_stream_table(const AwcByteReader& read, std::uint64_t available, std::uint64_t position,
+                                             std::uint32_t streams) {
   if (!fits(position, streams, 4, available)) return std::nullopt;
   std::vector<std::byte> words(std::size_t{streams} * 4);
   if (!read(position, words)) return std::nullopt;
@@ -68,8 +68,7 @@ struct ChunkSummary {
 
 // Chunks must end within `chunk_limit`; the descriptors themselves within `available`.
 std::optional<ChunkSummary> read_chunk_table(const AwcByteReader& read, std::uint64_t available,
-                                             std::uint64_t chunk_limit, std::uint64_t position,
-                                             std::uint64_t chunks) {
+                                             std::uint64_t chunk_limit, std::uint64_t position, std::uint64_t chunks) {
   if (!fits(position, chunks, 8, available)) return std::nullopt;
   ChunkSummary summary;
   std::vector<std::byte> batch(std::min(chunks, DESCRIPTOR_BATCH) * 8);

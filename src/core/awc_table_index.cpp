@@ -142,7 +142,7 @@ const AwcTableIndex::WordSums* AwcTableIndex::word_sums(std::uint64_t piece, uns
 }
 
 const AwcTableIndex::DescriptorMaxima* AwcTableIndex::descriptor_maxima(std::uint64_t piece,
-                                                                         unsigned descriptor_class) {
+                                                                        unsigned descriptor_class) {
   Piece* held = piece_at(piece);
   if (held == nullptr) return nullptr;
   DescriptorMaxima& maxima = held->descriptors[descriptor_class];
@@ -150,7 +150,8 @@ const AwcTableIndex::DescriptorMaxima* AwcTableIndex::descriptor_maxima(std::uin
   // Descriptors that run past the file's end are never asked about whole; their zeros do no harm.
   const std::byte* bytes = held->bytes.get() + 2 * descriptor_class;
   maxima.tree.resize(2 * LEAVES);
-  for (std::uint64_t leaf = 0; leaf < LEAVES; ++leaf) maxima.tree[LEAVES + leaf] = leaf_largest_end(bytes + leaf * LEAF_BYTES);
+  for (std::uint64_t leaf = 0; leaf < LEAVES; ++leaf)
+    maxima.tree[LEAVES + leaf] = leaf_largest_end(bytes + leaf * LEAF_BYTES);
   for (std::uint64_t node = LEAVES - 1; node > 0; --node) {
     maxima.tree[node] = std::max(maxima.tree[2 * node], maxima.tree[2 * node + 1]);
   }
@@ -165,7 +166,7 @@ const std::byte* AwcTableIndex::leaf_bytes(std::uint64_t leaf, std::uint64_t shi
 
 std::optional<std::uint64_t> AwcTableIndex::chunks_announced(std::uint64_t position, std::uint64_t count) {
   if (count == 0) return 0;
-  const std::uint64_t shift = position % 4;  // 0 or 2
+  const std::uint64_t shift = position % 4;                 // 0 or 2
   const std::uint64_t first_word = (position - shift) / 4;  // words of this class, counted from the file's start
   const std::uint64_t end_word = first_word + count;
   const std::uint64_t first_leaf = first_word / WORDS_PER_LEAF;
@@ -177,8 +178,8 @@ std::optional<std::uint64_t> AwcTableIndex::chunks_announced(std::uint64_t posit
   if (first_leaf == last_leaf) return leaf_chunks_between(first, from, to);
   const std::byte* last = leaf_bytes(last_leaf, shift);
   if (last == nullptr) return std::nullopt;
-  std::uint64_t total = leaf_chunks_between(first, from, std::int32_t{WORDS_PER_LEAF}) +
-                        leaf_chunks_between(last, 0, to);
+  std::uint64_t total =
+      leaf_chunks_between(first, from, std::int32_t{WORDS_PER_LEAF}) + leaf_chunks_between(last, 0, to);
   // The whole leaves between the two ends, if any.
   for (std::uint64_t piece = (first_leaf + 1) / LEAVES; first_leaf + 1 < last_leaf && piece * LEAVES < last_leaf;
        ++piece) {
@@ -193,7 +194,7 @@ std::optional<std::uint64_t> AwcTableIndex::chunks_announced(std::uint64_t posit
 
 std::optional<std::uint64_t> AwcTableIndex::largest_chunk_end(std::uint64_t position, std::uint64_t count) {
   if (count == 0) return 0;
-  const std::uint64_t shift = position % 8;  // 0, 2, 4 or 6
+  const std::uint64_t shift = position % 8;                       // 0, 2, 4 or 6
   const std::uint64_t first_descriptor = (position - shift) / 8;  // of this class, from the file's start
   const std::uint64_t end_descriptor = first_descriptor + count;
   const std::uint64_t first_leaf = first_descriptor / DESCRIPTORS_PER_LEAF;

@@ -69,7 +69,7 @@ class AwcTableIndex {
   };
   struct Piece {
     std::unique_ptr<std::byte[]> bytes;  // the piece and the 8 bytes after it (zeros past the file's end)
-    std::uint64_t filled = 0;      // how many of them the file has
+    std::uint64_t filled = 0;            // how many of them the file has
     WordSums words[2];
     DescriptorMaxima descriptors[4];
   };

@@ -54,7 +54,8 @@ std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::
   for (std::uint64_t done = 0; done < count;) {
     const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
     if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
-    for (std::uint64_t i = 0; i < piece; ++i) best = std::max(best, awc_chunk_end(load_le<std::uint64_t>(descriptors.data() + 8 * i)));
+    for (std::uint64_t i = 0; i < piece; ++i)
+      best = std::max(best, awc_chunk_end(load_le<std::uint64_t>(descriptors.data() + 8 * i)));
     done += piece;
   }
   return best;

@@ -17,8 +17,9 @@
 // passed, which honest archives (small tables among much sound data) never exceed, so they never need the
 // index. Over the file: that direct reading (an eighth of the file), one read of the file's bytes into the
 // index where it is needed, and per 1 MiB piece one summary pass for each of the six alignment classes that
-// some candidate needs (at most the file's bytes once per class). A candidate that is accepted is read whole, at a cost in proportion to its streams and chunks (at most 7 per
-// stream), that is to the stream ids it adds to the result, which every reader must produce.
+// some candidate needs (at most the file's bytes once per class). A candidate that is accepted is read whole, at a cost
+// in proportion to its streams and chunks (at most 7 per stream), that is to the stream ids it adds to the result,
+// which every reader must produce.
 #include <cstdint>
 #include <optional>
 
@@ -36,7 +37,8 @@ struct BoundaryFinding {
 class BoundaryParser {
  public:
   // `read` serves absolute positions of the file; it must outlive the parser.
-  BoundaryParser(const AwcByteReader& read, std::uint64_t length) : read_(read), length_(length), index_(read, length) {}
+  BoundaryParser(const AwcByteReader& read, std::uint64_t length)
+      : read_(read), length_(length), index_(read, length) {}
   BoundaryParser(const BoundaryParser&) = delete;
   BoundaryParser& operator=(const BoundaryParser&) = delete;
 

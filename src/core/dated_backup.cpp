@@ -92,7 +92,8 @@ Result<void> keep_newest_backups(platform::FileSystem& files, const std::filesys
                                  std::string_view archive_file, const std::vector<std::filesystem::path>& keep) {
   auto backups = backups_by_name(files, folder, archive_file);
   if (!backups) return fail(backups.error());
-  const std::size_t kept_anyway = std::erase_if(*backups, [&](const auto& file) { return std::ranges::count(keep, file) > 0; });
+  const std::size_t kept_anyway =
+      std::erase_if(*backups, [&](const auto& file) { return std::ranges::count(keep, file) > 0; });
   const std::size_t others_kept = BACKUPS_KEPT - std::min(kept_anyway, BACKUPS_KEPT);
   for (std::size_t i = 0; i + others_kept < backups->size(); ++i) {
     if (auto removed = files.remove_file((*backups)[i]); !removed) {

@@ -15,8 +15,8 @@ namespace klangbro {
 inline constexpr std::size_t BACKUPS_KEPT = 10;
 
 struct BackupOptions {
-  std::optional<std::filesystem::path> source;     // the file to copy; the archive itself when absent
-  std::vector<std::filesystem::path> also_keep;    // backups that pruning must leave, besides the new one
+  std::optional<std::filesystem::path> source;   // the file to copy; the archive itself when absent
+  std::vector<std::filesystem::path> also_keep;  // backups that pruning must leave, besides the new one
 };
 
 // Whether a file name is a dated backup's name for the archive of that file name.
@@ -30,8 +30,7 @@ Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
                                                 const BackupOptions& options = {});
 // Full paths of the archive's dated backups, newest first; empty when the folder cannot be listed.
 // Files of other names in the folder are not backups and are left out.
-std::vector<std::string> list_dated_backups(platform::FileSystem& files,
-                                            const std::filesystem::path& backups_folder,
+std::vector<std::string> list_dated_backups(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                             std::string_view archive_file_name);
 
 }  // namespace klangbro

@@ -80,14 +80,14 @@ CoreError not_awc() { return make(ErrorCode::NotAwc, "the replacement is not an 
 
 CoreError not_awc_size(std::uint64_t declared, std::uint64_t given) {
   return make(ErrorCode::NotAwc, "the replacement's tables say " + std::to_string(declared) + " bytes but " +
-                             std::to_string(given) + " were given");
+                                     std::to_string(given) + " were given");
 }
 
 CoreError too_long(std::uint64_t given, std::uint64_t old_length) {
   const std::uint64_t over = given - old_length;
-  CoreError error = make(ErrorCode::TooLong, "the replacement is " + std::to_string(given) + " bytes, the old container " +
-                                         std::to_string(old_length) + ": " + std::to_string(over) +
-                                         " bytes too many");
+  CoreError error =
+      make(ErrorCode::TooLong, "the replacement is " + std::to_string(given) + " bytes, the old container " +
+                                   std::to_string(old_length) + ": " + std::to_string(over) + " bytes too many");
   error.extra = over;
   error.max = old_length;
   return error;
@@ -102,26 +102,28 @@ CoreError original_missing(std::string_view copy_path) {
 }
 
 CoreError original_tampered(std::string_view recorded, std::string_view actual) {
-  return make(ErrorCode::OriginalTampered, "the original copy no longer hashes as recorded (expected " + text(recorded) +
-                                       ", found " + text(actual) + ")");
+  return make(ErrorCode::OriginalTampered, "the original copy no longer hashes as recorded (expected " +
+                                               text(recorded) + ", found " + text(actual) + ")");
 }
 
 CoreError verify_failed(std::string_view recorded, std::string_view actual) {
   return make(ErrorCode::VerifyFailed, "the archive does not hash as the original after the restore (expected " +
-                                   text(recorded) + ", found " + text(actual) + ")");
+                                           text(recorded) + ", found " + text(actual) + ")");
 }
 
 CoreError archive_replaced(const std::filesystem::path& archive, std::uint64_t length, std::uint64_t original_length) {
-  return make(ErrorCode::ArchiveReplaced, platform::path_text(archive) + " is " + std::to_string(length) +
-                                      " bytes but its original copy " + std::to_string(original_length) +
-                                      ": it was replaced from outside, perhaps by a game update, and is left as it is");
+  return make(ErrorCode::ArchiveReplaced,
+              platform::path_text(archive) + " is " + std::to_string(length) + " bytes but its original copy " +
+                  std::to_string(original_length) +
+                  ": it was replaced from outside, perhaps by a game update, and is left as it is");
 }
 
 CoreError partly_written(const std::filesystem::path& archive, const std::error_code& write_error,
                          const std::error_code& undo_error) {
-  return make(ErrorCode::PartlyWritten, platform::path_text(archive) + " may hold part of the new container: writing failed (" +
-                                    text(write_error.message()) + ") and putting the old bytes back failed too (" +
-                                    text(undo_error.message()) + "); restoring the archive is advised");
+  return make(ErrorCode::PartlyWritten,
+              platform::path_text(archive) + " may hold part of the new container: writing failed (" +
+                  text(write_error.message()) + ") and putting the old bytes back failed too (" +
+                  text(undo_error.message()) + "); restoring the archive is advised");
 }
 
 CoreError unpaired() { return make(ErrorCode::Unpaired, "pair the site with the program first"); }

@@ -57,11 +57,11 @@ using Result = std::expected<T, CoreError>;
 inline std::unexpected<CoreError> fail(CoreError error) { return std::unexpected(std::move(error)); }
 
 namespace errors {
-CoreError io(const std::error_code& error);      // "IO" with the system's description
+CoreError io(const std::error_code& error);  // "IO" with the system's description
 // "IO" naming the step and the file that failed, then the system's description, so that a player can tell a
 // full backup disk from a locked game file: "writing the dated backup <path>: No space left on device".
 CoreError io_at(std::string_view step, const std::filesystem::path& file, const std::error_code& error);
-CoreError io_text(std::string description);      // "IO" with a given description (failed background task)
+CoreError io_text(std::string description);  // "IO" with a given description (failed background task)
 CoreError no_game();
 CoreError not_game_folder(const std::filesystem::path& folder);
 CoreError archive_missing(const std::filesystem::path& archive);

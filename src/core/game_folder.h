@@ -30,7 +30,7 @@ GameSearchSources system_search_sources();
 bool is_game_folder(platform::FileSystem& files, const std::filesystem::path& folder);
 // Every candidate in search order after the chosen folder, duplicates dropped (no file probing).
 std::vector<std::filesystem::path> game_folder_candidates(platform::FileSystem& files,
-                                                         const GameSearchSources& sources);
+                                                          const GameSearchSources& sources);
 // Library folders named by the "path" lines of a libraryfolders.vdf text.
 std::vector<std::string> parse_library_folders(std::string_view vdf_text);
 

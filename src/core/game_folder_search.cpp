@@ -18,8 +18,7 @@ constexpr std::array<std::string_view, 4> ROCKSTAR_KEYS{
     "SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV",
     "SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV Enhanced",
 };
-constexpr std::array<std::string_view, 3> ROCKSTAR_VALUES{"InstallFolder", "InstallFolderEpic",
-                                                          "InstallFolderSteam"};
+constexpr std::array<std::string_view, 3> ROCKSTAR_VALUES{"InstallFolder", "InstallFolderEpic", "InstallFolderSteam"};
 constexpr std::array<std::string_view, 2> STEAM_GAME_FOLDERS{"Grand Theft Auto V", "Grand Theft Auto V Enhanced"};
 
 std::optional<std::string> registry_text(const GameSearchSources& sources, RegistryHive hive, std::string_view key,
@@ -41,8 +40,8 @@ void add_rockstar_entries(const GameSearchSources& sources, std::vector<path>& c
 
 std::vector<path> steam_roots(const GameSearchSources& sources) {
   std::vector<path> roots;
-  if (auto install = registry_text(sources, RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam",
-                                   "InstallPath"))
+  if (auto install =
+          registry_text(sources, RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"))
     roots.push_back(platform::path_from_text(*install));
   if (auto steam = registry_text(sources, RegistryHive::CurrentUser, "SOFTWARE\\Valve\\Steam", "SteamPath")) {
     std::ranges::replace(*steam, '/', '\\');
@@ -58,13 +57,13 @@ std::vector<std::string> listed_libraries(platform::FileSystem& files, const pat
   return parse_library_folders(*text);
 }
 
-void add_steam_libraries(platform::FileSystem& files, const GameSearchSources& sources,
-                         std::vector<path>& candidates) {
+void add_steam_libraries(platform::FileSystem& files, const GameSearchSources& sources, std::vector<path>& candidates) {
   for (const auto& root : steam_roots(sources)) {
     std::vector<path> libraries{root};
     for (const auto& listed : listed_libraries(files, root)) libraries.push_back(platform::path_from_text(listed));
     for (const auto& library : libraries)
-      for (auto game : STEAM_GAME_FOLDERS) candidates.push_back(library / "steamapps" / "common" / platform::path_from_text(game));
+      for (auto game : STEAM_GAME_FOLDERS)
+        candidates.push_back(library / "steamapps" / "common" / platform::path_from_text(game));
   }
 }
 

@@ -55,13 +55,12 @@ std::optional<Entry> parse_entry(std::string_view line) {
   const std::optional<Json> value = parse_strict_json(line, DuplicateKeys::RefusedAtAnyDepth);
   if (!value || !value->is_object()) return std::nullopt;
   Entry entry;
-  const bool ok = read_text(*value, "time", entry.time) && read_word(*value, "kind", entry_kind_from_word, entry.kind) &&
-                  read_text(*value, "archive", entry.archive) && read_word(*value, "by", actor_from_word, entry.by) &&
-                  read_optional_count(*value, "index", entry.index) &&
-                  read_optional_text(*value, "file", entry.file) &&
-                  read_optional_count(*value, "bytes", entry.bytes) &&
-                  read_optional_text(*value, "backup", entry.backup) &&
-                  read_optional_text(*value, "kept", entry.kept) && read_optional_text(*value, "was", entry.was);
+  const bool ok =
+      read_text(*value, "time", entry.time) && read_word(*value, "kind", entry_kind_from_word, entry.kind) &&
+      read_text(*value, "archive", entry.archive) && read_word(*value, "by", actor_from_word, entry.by) &&
+      read_optional_count(*value, "index", entry.index) && read_optional_text(*value, "file", entry.file) &&
+      read_optional_count(*value, "bytes", entry.bytes) && read_optional_text(*value, "backup", entry.backup) &&
+      read_optional_text(*value, "kept", entry.kept) && read_optional_text(*value, "was", entry.was);
   if (!ok) return std::nullopt;
   return entry;
 }

@@ -3,6 +3,7 @@
 
 namespace klangbro {
 
+// clang-format off
 const std::array<LowerCaseRun, 181> LOWER_CASE_RUNS{{
     {0x0041, 0x005A, 32, 1},
     {0x00C0, 0x00D6, 32, 1},
@@ -186,5 +187,6 @@ const std::array<LowerCaseRun, 181> LOWER_CASE_RUNS{{
     {0x16E40, 0x16E5F, 32, 1},
     {0x1E900, 0x1E921, 34, 1},
 }};
+// clang-format on
 
 }  // namespace klangbro

@@ -102,8 +102,7 @@ class Naming {
       if (next == 0) return std::nullopt;
       return next - 1;
     }
-    if (i + 1 == count && !known_.empty() &&
-        blocks_up_to(end_of(containers_[i])) == blocks_up_to(archive_length_)) {
+    if (i + 1 == count && !known_.empty() && blocks_up_to(end_of(containers_[i])) == blocks_up_to(archive_length_)) {
       return known_.size() - 1;
     }
     return std::nullopt;

@@ -56,7 +56,8 @@ constexpr std::array<KnownContainer, 38> NAMES_TABLE{{
 // Byte order with only A to Z folded; a prefix sorts before the longer name.
 bool file_name_less(std::string_view left, std::string_view right) {
   return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-    return platform::fold_ascii_case(static_cast<unsigned char>(a)) < platform::fold_ascii_case(static_cast<unsigned char>(b));
+    return platform::fold_ascii_case(static_cast<unsigned char>(a)) <
+           platform::fold_ascii_case(static_cast<unsigned char>(b));
   });
 }
 
@@ -64,14 +65,10 @@ bool file_name_less(std::string_view left, std::string_view right) {
 
 std::string_view certainty_word(Certainty certainty) {
   switch (certainty) {
-    case Certainty::Id:
-      return "id";
-    case Certainty::Order:
-      return "order";
-    case Certainty::Guess:
-      return "guess";
-    case Certainty::Unknown:
-      break;
+    case Certainty::Id: return "id";
+    case Certainty::Order: return "order";
+    case Certainty::Guess: return "guess";
+    case Certainty::Unknown: break;
   }
   return "unknown";
 }

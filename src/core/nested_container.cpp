@@ -14,7 +14,9 @@
 namespace klangbro {
 namespace {
 
-CoreError refused(std::string message) { return CoreError{ErrorCode::NotAwc, std::move(message), std::nullopt, std::nullopt}; }
+CoreError refused(std::string message) {
+  return CoreError{ErrorCode::NotAwc, std::move(message), std::nullopt, std::nullopt};
+}
 
 CoreError planted_inside(std::uint64_t position) {
   return refused("the replacement holds another AWC container at its byte " + std::to_string(position) +
@@ -48,7 +50,7 @@ AwcByteReader after_write(std::span<const std::byte> replacement, const OldConta
       const std::uint64_t slot_end = range.offset + range.length;
       if (at < range.offset || at >= slot_end) {
         piece = static_cast<std::size_t>(at < range.offset ? std::min<std::uint64_t>(rest.size(), range.offset - at)
-                                                            : rest.size());
+                                                           : rest.size());
         if (!range.read_archive(at, rest.first(piece))) return false;
       } else if (at - range.offset < replacement.size()) {
         const std::uint64_t into = at - range.offset;
@@ -109,9 +111,9 @@ Result<void> refuse_nested_container(platform::FileSystem& files, const std::fil
   auto opened = files.open_read(archive);
   if (!opened) return fail(errors::io_at("opening the archive", archive, opened.error()));
   FileWindow window(**opened, archive_length);
-  OldContainerRange range{offset, length, archive_length, [&window](std::uint64_t position, std::span<std::byte> buffer) {
-                            return window.read(position, buffer);
-                          }};
+  OldContainerRange range{
+      offset, length, archive_length,
+      [&window](std::uint64_t position, std::span<std::byte> buffer) { return window.read(position, buffer); }};
   auto refusal = refuse_nested_container(replacement, range);
   if (window.error()) return fail(errors::io_at("reading the archive", archive, *window.error()));
   return refusal;

@@ -31,8 +31,8 @@ std::string archive_key(const std::filesystem::path& archive);
 
 // originals.json as read for a rewrite: the records it holds, and whether anything in it could not be read.
 struct RecordsFile {
-  OriginalRecords records;             // every record that could be read
-  std::optional<std::string> damage;   // what could not be read; nothing when the file is whole or absent
+  OriginalRecords records;            // every record that could be read
+  std::optional<std::string> damage;  // what could not be read; nothing when the file is whole or absent
 };
 
 // Reads originals.json for a rewrite. A file that does not exist holds no records; a file that cannot be read

@@ -49,8 +49,7 @@ void journal_change(AppState& app, Entry entry, Actor by) {
 // archive of another length was replaced from outside (writes never change the length): its recorded
 // original belongs to an older version, so that copy is kept as a dated backup and the archive is treated as
 // new. Otherwise an original is taken (or an unrecorded copy adopted) and journalled.
-Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file,
-                                 Actor by) {
+Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file, Actor by) {
   platform::FileSystem& files = app.files();
   auto records = read_records(files, app.backups_folder);
   if (!records) return fail(records.error());
@@ -92,8 +91,8 @@ Entry patch_entry(Archive archive, std::uint64_t index, const std::optional<std:
 
 // Whether the original copy holds, in the written range, exactly the bytes now written there (the
 // replacement, then zeros); nothing when the copy cannot be read that far.
-std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, const std::filesystem::path& copy, const WrittenSlot& slot,
-                                                 std::span<const std::byte> replacement) {
+std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, const std::filesystem::path& copy,
+                                                 const WrittenSlot& slot, std::span<const std::byte> replacement) {
   auto opened = files.open_read(copy);
   if (!opened) return std::nullopt;
   const platform::FileHandle& file = **opened;
@@ -172,7 +171,8 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(files, archive, *file, *slot);
   if (!known_file) return fail(known_file.error());
-  const SlotIdentity identity = identity_of_slot(files, app.backups_folder, *file, archive, slot->container, *known_file);
+  const SlotIdentity identity =
+      identity_of_slot(files, app.backups_folder, *file, archive, slot->container, *known_file);
   auto original = ensure_original(app, archive, *file, options.by);
   if (!original) return fail(original.error());
   auto backup = dated_backup_for_write(app, *file, *original, options.shared_backup);
@@ -189,8 +189,9 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   // Another container than the one checked first was written only when the archive changed from outside
   // meanwhile; what that one replaced is not known, so nothing is kept for it.
   if (written->offset == slot->container.offset) {
-    (void)keep_written_sound(files, app.backups_folder,
-                             WrittenSound{archive, identity, written->offset, replacement, std::string(actor_word(options.by))});
+    (void)keep_written_sound(
+        files, app.backups_folder,
+        WrittenSound{archive, identity, written->offset, replacement, std::string(actor_word(options.by))});
   }
 
   WriteReport report;

@@ -20,8 +20,7 @@ Json or_null(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
-ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem::path>& game_folder,
-                             Archive archive) {
+ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem::path>& game_folder, Archive archive) {
   ArchiveStatus status;
   status.archive = archive;
   if (!game_folder) return status;

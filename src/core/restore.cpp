@@ -89,12 +89,9 @@ Result<std::string> copy_back(platform::FileSystem& files, const std::filesystem
 
 std::optional<std::string> before_word(Before before) {
   switch (before) {
-    case Before::Missing:
-      return "missing";
-    case Before::Replaced:
-      return "replaced";
-    case Before::Present:
-      break;
+    case Before::Missing: return "missing";
+    case Before::Replaced: return "replaced";
+    case Before::Present: break;
   }
   return std::nullopt;
 }
@@ -146,7 +143,8 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, 
 
   std::optional<std::string> kept;
   // An archive that already is the original has nothing to lose and nothing to copy.
-  const bool already = *before == Before::Present && archive_state(files, app.backups_folder, app.archives, *file) == ArchiveState::Original;
+  const bool already = *before == Before::Present &&
+                       archive_state(files, app.backups_folder, app.archives, *file) == ArchiveState::Original;
   if (already) return finish_restore(app, archive, by, RestoreDone{*file, record->sha256, std::nullopt, std::nullopt});
   if (*before != Before::Missing) {
     auto backup = make_dated_backup(files, app.backups_folder, *file);
@@ -159,7 +157,8 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, 
   // verified is the one thing known of the archive as it now is.
   app.archives.clear();
   remember_hash(files, app.archives, *file, *sha256);
-  return finish_restore(app, archive, by, RestoreDone{*file, std::move(*sha256), std::move(kept), before_word(*before)});
+  return finish_restore(app, archive, by,
+                        RestoreDone{*file, std::move(*sha256), std::move(kept), before_word(*before)});
 }
 
 }  // namespace klangbro

@@ -30,7 +30,6 @@ struct RestoreOptions {
 
 // by: Actor::App from the window, Actor::Site from the bridge. An archive that is gone is put back from its original
 // copy; an archive that is there is first kept as a dated backup, as before a write.
-Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by,
-                                      RestoreOptions options = {});
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, RestoreOptions options = {});
 
 }  // namespace klangbro

@@ -52,7 +52,9 @@ class BlockScanner {
   // resident, and what a file with few probes leaves unused is given back at the end.
   void reserve_probes() { probes_.reserve(length_ / SCAN_STEP + 1); }
 
-  CoreError read_failure(const std::error_code& error) const { return errors::io_at("reading the archive", path_, error); }
+  CoreError read_failure(const std::error_code& error) const {
+    return errors::io_at("reading the archive", path_, error);
+  }
 
   platform::SysResult<void> load_block(std::uint64_t start) {
     const std::uint64_t wanted = std::min<std::uint64_t>(block_bytes_, length_ - start);
@@ -108,7 +110,7 @@ class BlockScanner {
   std::uint64_t length_;
   std::uint64_t wanted_;  // stop once this many containers are found
   std::uint64_t block_bytes_;
-  std::vector<std::byte> own_block_;    // blocks not taken from the index
+  std::vector<std::byte> own_block_;       // blocks not taken from the index
   const std::byte* block_data_ = nullptr;  // the block in hand: own_block_ or a piece the index holds
   std::uint64_t block_start_ = 0;
   std::uint64_t block_filled_ = 0;

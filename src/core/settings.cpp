@@ -36,7 +36,9 @@ Result<void> write_settings_file(platform::FileSystem& files, const std::filesys
   return write_file_atomically(files, settings_file, serialize_settings(settings), "settings");
 }
 
-std::string token_digest(std::string_view token) { return std::string(TOKEN_DIGEST_PREFIX) + platform::sha256_hex(token); }
+std::string token_digest(std::string_view token) {
+  return std::string(TOKEN_DIGEST_PREFIX) + platform::sha256_hex(token);
+}
 
 bool is_token_digest(std::string_view text) {
   if (!text.starts_with(TOKEN_DIGEST_PREFIX) || text.size() != TOKEN_DIGEST_PREFIX.size() + 64) return false;

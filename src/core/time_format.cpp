@@ -7,7 +7,7 @@ namespace klangbro {
 namespace {
 
 constexpr std::uint64_t SECONDS_PER_DAY = 86'400;
-constexpr std::int64_t DAYS_PER_ERA = 146'097;         // 400 Gregorian years
+constexpr std::int64_t DAYS_PER_ERA = 146'097;          // 400 Gregorian years
 constexpr std::int64_t DAYS_FROM_0000_03_01 = 719'468;  // 0000-03-01 to 1970-01-01
 
 struct Date {
@@ -22,8 +22,7 @@ Date civil_from_days(std::int64_t days) {
   const std::int64_t shifted = days + DAYS_FROM_0000_03_01;
   const std::int64_t era = shifted / DAYS_PER_ERA;
   const std::int64_t day_of_era = shifted - era * DAYS_PER_ERA;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
   const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
   const auto day = static_cast<unsigned>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
@@ -50,8 +49,8 @@ namespace {
 std::string format_time(const char* pattern, std::uint64_t seconds) {
   const CivilTime t = civil_from_unix(seconds);
   char text[64];
-  const int length = std::snprintf(text, sizeof text, pattern, static_cast<long long>(t.year), t.month, t.day,
-                                   t.hour, t.minute, t.second);
+  const int length = std::snprintf(text, sizeof text, pattern, static_cast<long long>(t.year), t.month, t.day, t.hour,
+                                   t.minute, t.second);
   return std::string(text, static_cast<std::size_t>(length));
 }
 

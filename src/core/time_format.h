@@ -12,7 +12,7 @@ struct CivilTime {
 };
 
 CivilTime civil_from_unix(std::uint64_t seconds);
-std::string rfc3339_utc(std::uint64_t seconds);  // 2025-03-01T09:05:07Z
+std::string rfc3339_utc(std::uint64_t seconds);   // 2025-03-01T09:05:07Z
 std::string backup_stamp(std::uint64_t seconds);  // 20250301-090507
 
 }  // namespace klangbro

@@ -10,8 +10,8 @@ namespace klangbro {
 namespace {
 
 // The container's header as it is on the disk now declares the same length and streams as when it was scanned.
-bool header_unchanged(platform::FileSystem& files, const std::filesystem::path& archive,
-                      const OpenContainer& container, std::uint64_t size) {
+bool header_unchanged(platform::FileSystem& files, const std::filesystem::path& archive, const OpenContainer& container,
+                      std::uint64_t size) {
   auto opened = files.open_read(archive);
   if (!opened || container.offset >= size) return false;
   const platform::FileHandle& file = **opened;
@@ -45,8 +45,7 @@ Result<CheckedSlot> first_check(platform::FileSystem& files, ArchiveCache& cache
 Result<ConfirmedSlot> last_check(platform::FileSystem& files, const std::filesystem::path& archive, std::uint64_t index,
                                  std::span<const std::byte> replacement, const CheckedSlot& first) {
   auto now = archive_version(files, archive);
-  if (now && first.version && *now == *first.version &&
-      header_unchanged(files, archive, first.container, now->size)) {
+  if (now && first.version && *now == *first.version && header_unchanged(files, archive, first.container, now->size)) {
     return ConfirmedSlot{first.container, true};
   }
   auto slot = checked_slot(files, archive, index, replacement, ScanReach::UpToIndex);

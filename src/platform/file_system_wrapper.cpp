@@ -57,7 +57,9 @@ bool FileSystemWrapper::is_regular_file(const path& file) {
   return before_call("is_regular_file").has_value() && target_->is_regular_file(file);
 }
 
-bool FileSystemWrapper::exists(const path& entry) { return before_call("exists").has_value() && target_->exists(entry); }
+bool FileSystemWrapper::exists(const path& entry) {
+  return before_call("exists").has_value() && target_->exists(entry);
+}
 
 SysResult<void> FileSystemWrapper::remove_file(const path& file) {
   if (auto refused = before_call("remove_file"); !refused) return refused;
@@ -85,7 +87,7 @@ SysResult<std::string> FileSystemWrapper::sha256_file_hex(const path& file) {
 }
 
 SysResult<std::size_t> FileSystemWrapper::HandleWrapper::read_at(std::uint64_t offset,
-                                                                  std::span<std::byte> buffer) const {
+                                                                 std::span<std::byte> buffer) const {
   if (auto refused = owner_.before_call("read_at"); !refused) return std::unexpected(refused.error());
   return target_->read_at(offset, buffer);
 }

@@ -13,7 +13,8 @@ inline constexpr std::size_t MAX_ACTIVATION_TOKEN = 256;
 bool is_valid_activation_token(std::string_view token);
 
 // "raise", a blank, the activation token (visible ASCII, possibly empty), a line feed.
-inline constexpr std::size_t MAX_RAISE_REQUEST = 6 + MAX_ACTIVATION_TOKEN + 1;  // the word, the longest token, the line feed
+inline constexpr std::size_t MAX_RAISE_REQUEST =
+    6 + MAX_ACTIVATION_TOKEN + 1;  // the word, the longest token, the line feed
 inline constexpr std::string_view RAISE_ANSWER = "ok\n";
 
 std::string raise_request(std::string_view activation_token);

@@ -5,8 +5,7 @@
 namespace klangbro::shell {
 
 bool is_on_origin(std::string_view page_origin, std::string_view address) {
-  return address.size() > page_origin.size() && address.starts_with(page_origin) &&
-         address[page_origin.size()] == '/';
+  return address.size() > page_origin.size() && address.starts_with(page_origin) && address[page_origin.size()] == '/';
 }
 
 bool navigation_allowed(std::string_view page_origin, std::string_view address) {

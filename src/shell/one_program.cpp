@@ -29,8 +29,8 @@ std::expected<ProgramLocks, StartRefusal> take_program_locks(std::span<const std
     auto taken = platform::InstanceLock::take(folder);
     if (!taken) {
       return std::unexpected(StartRefusal{"the program could not start: the data folder " +
-                                              platform::path_text(folder) + " cannot be locked: " +
-                                              taken.error().message()});
+                                          platform::path_text(folder) +
+                                          " cannot be locked: " + taken.error().message()});
     }
     if (!*taken) return std::unexpected(already_running(folder, activation_token));
     locks.push_back(std::move(**taken));

@@ -93,12 +93,9 @@ std::string page_reply_json(std::uint64_t id, const PageAnswer& answer) {
   }
   // Answers are spliced in as they are: a listing can be large, and it is JSON already.
   switch (answer.kind) {
-    case PageAnswer::Kind::Value:
-      return head + R"(,"ok":true,"value":)" + answer.text + "}";
-    case PageAnswer::Kind::Failure:
-      return head + R"(,"ok":false,"error":)" + answer.text + "}";
-    case PageAnswer::Kind::Refusal:
-      break;
+    case PageAnswer::Kind::Value: return head + R"(,"ok":true,"value":)" + answer.text + "}";
+    case PageAnswer::Kind::Failure: return head + R"(,"ok":false,"error":)" + answer.text + "}";
+    case PageAnswer::Kind::Refusal: break;
   }
   return head + R"(,"ok":false,"error":)" + Json(answer.text).dump(-1, ' ', false, Json::error_handler_t::replace) +
          "}";

@@ -18,11 +18,11 @@ NativeMessage missing_runtime_message(UiLanguage language) {
   const std::string address(WEBVIEW2_RUNTIME_ADDRESS);
   return in(language,
             "The program shows its window with the Microsoft Edge WebView2 Runtime, which is not installed on this "
-            "computer.\n\nMicrosoft offers it free of charge at " + address +
-                "\nInstall it, then start the program again.",
+            "computer.\n\nMicrosoft offers it free of charge at " +
+                address + "\nInstall it, then start the program again.",
             "Programmet visar sitt fönster med Microsoft Edge WebView2 Runtime, som inte är installerad på den här "
-            "datorn.\n\nMicrosoft erbjuder den gratis på " + address +
-                "\nInstallera den och starta sedan programmet igen.");
+            "datorn.\n\nMicrosoft erbjuder den gratis på " +
+                address + "\nInstallera den och starta sedan programmet igen.");
 }
 
 NativeMessage browser_stopped_message(UiLanguage language) {

@@ -16,14 +16,14 @@ struct WindowConfig {
   // The desktop's name for the program: the window's class and application id, which the installed menu
   // entry (named after it) matches, so that the dock shows the program's icon.
   std::string_view application_id;
-  std::string_view title;   // until the page sets its own
-  std::string_view page;    // the built-in page file opened first
-  int width = 0;            // inner size in logical pixels
+  std::string_view title;  // until the page sets its own
+  std::string_view page;   // the built-in page file opened first
+  int width = 0;           // inner size in logical pixels
   int height = 0;
-  int min_width = 0;        // no largest size
+  int min_width = 0;  // no largest size
   int min_height = 0;
   bool resizable = true;
-  Rgb background;           // shown before the page paints
+  Rgb background;  // shown before the page paints
   std::string_view content_security_policy;
 };
 

@@ -79,8 +79,8 @@ TEST(BodyLimit, AcceptsABodyOfExactlyTheLimit) {
   BridgeFixture fixture;
   const std::string token = fixture.pair();
   // Not a container, so the write itself refuses it: what matters is that the whole body was read.
-  const auto reply = fixture.send_with_token(
-      request("PUT", "/containers/resident/0", std::string(BRIDGE_BODY_LIMIT, '\0')), token);
+  const auto reply =
+      fixture.send_with_token(request("PUT", "/containers/resident/0", std::string(BRIDGE_BODY_LIMIT, '\0')), token);
   EXPECT_EQ(reply.status, 400u);
   EXPECT_EQ(nlohmann::json::parse(reply.body)["code"], "NOT_AWC");
 }

@@ -76,8 +76,8 @@ std::string BridgeFixture::current_code() {
 }
 
 std::string BridgeFixture::pair() {
-  auto reply = send(request("POST", "/pair", R"({"code":")" + current_code() + R"("})")
-                        .header("Content-Type", "application/json"));
+  auto reply = send(
+      request("POST", "/pair", R"({"code":")" + current_code() + R"("})").header("Content-Type", "application/json"));
   EXPECT_EQ(reply.status, 200u) << reply.body;
   const auto json = nlohmann::json::parse(reply.body, nullptr, false);
   return json.is_object() && json.contains("token") ? json["token"].get<std::string>() : std::string();

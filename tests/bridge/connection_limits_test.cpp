@@ -1,7 +1,6 @@
 // Time-outs and the cap on open connections, over real loopback sockets.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -21,7 +20,8 @@ using test::request;
 // A bridge with short time-outs, so that the tests wait a second rather than a minute.
 std::unique_ptr<BridgeFixture> quick_bridge(std::size_t max_connections = 256,
                                             std::chrono::milliseconds idle_timeout = 800ms) {
-  auto fixture = std::make_unique<BridgeFixture>(test::BridgeOptions{.with_game = true, .remembered_port = std::nullopt, .start = false});
+  auto fixture = std::make_unique<BridgeFixture>(
+      test::BridgeOptions{.with_game = true, .remembered_port = std::nullopt, .start = false});
   fixture->bridge->limits.head_timeout = 400ms;
   fixture->bridge->limits.body_inactivity = 600ms;
   fixture->bridge->limits.idle_timeout = idle_timeout;

@@ -16,11 +16,21 @@ TEST(Host, AcceptsOnlyTheBridgesOwnAddressWithItsPort) {
     const char* host;
     bool allowed;
   } cases[] = {
-      {"127.0.0.1:4321", true},       {"localhost:4321", true},       {"LocalHost:4321", true},
-      {"127.0.0.1", false},           {"localhost", false},           {"127.0.0.1:4322", false},
-      {"127.0.0.1:04321", false},     {"127.0.0.1:4321 ", false},     {"evil.example:4321", false},
-      {"127.0.0.1.evil:4321", false}, {"localhost.:4321", false},     {"[::1]:4321", false},
-      {"", false},                    {":4321", false},               {"127.0.0.2:4321", false},
+      {"127.0.0.1:4321", true},
+      {"localhost:4321", true},
+      {"LocalHost:4321", true},
+      {"127.0.0.1", false},
+      {"localhost", false},
+      {"127.0.0.1:4322", false},
+      {"127.0.0.1:04321", false},
+      {"127.0.0.1:4321 ", false},
+      {"evil.example:4321", false},
+      {"127.0.0.1.evil:4321", false},
+      {"localhost.:4321", false},
+      {"[::1]:4321", false},
+      {"", false},
+      {":4321", false},
+      {"127.0.0.2:4321", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_own_host(c.host, 4321), c.allowed) << c.host;
 }

@@ -44,7 +44,8 @@ bool HttpResponse::has_any_cross_origin_header() const {
 
 std::string raw_head(const HttpRequest& request, std::optional<std::uint16_t> port) {
   std::string text = request.method + " " + request.target + " HTTP/1.1\r\n";
-  const bool own_host = std::ranges::any_of(request.headers, [](const auto& field) { return lower(field.first) == "host"; });
+  const bool own_host =
+      std::ranges::any_of(request.headers, [](const auto& field) { return lower(field.first) == "host"; });
   if (port && !own_host) text += "Host: 127.0.0.1:" + std::to_string(*port) + "\r\n";
   for (const auto& [name, value] : request.headers) text += name + ": " + value + "\r\n";
   if (request.add_content_length && (!request.body.empty() || request.method == "PUT" || request.method == "POST")) {

@@ -60,7 +60,8 @@ bool line_empties(BridgeState& bridge, Clock::duration limit) {
 TEST(PairingLine, AnswersAnEntryBeyondTheBoundAtOnceWithWhenToTryAgain) {
   BridgeFixture fixture;
   const std::uint16_t port = fixture.port();
-  for (int i = 0; i < 5; ++i) fixture.send(test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json"));
+  for (int i = 0; i < 5; ++i)
+    fixture.send(test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json"));
   std::vector<std::unique_ptr<test::HttpConnection>> waiting;
   for (std::size_t i = 0; i < PAIRING_MAX_WAITING; ++i) {
     waiting.push_back(std::make_unique<test::HttpConnection>(port));
@@ -70,8 +71,8 @@ TEST(PairingLine, AnswersAnEntryBeyondTheBoundAtOnceWithWhenToTryAgain) {
   while (fixture.bridge->pairing_line.waiting() < PAIRING_MAX_WAITING && Clock::now() - start < 5s) {
     std::this_thread::sleep_for(10ms);
   }
-  const auto busy = fixture.send(test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})")
-                                     .header("Content-Type", "application/json"));
+  const auto busy =
+      fixture.send(test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json"));
   EXPECT_LT(Clock::now() - start, Clock::duration(PAIRING_INTERVAL)) << "answered without waiting for a turn";
   EXPECT_EQ(busy.status, 429u) << busy.body;
   EXPECT_EQ(busy.header("content-type"), "application/json");

@@ -60,10 +60,9 @@ TEST(PairingCode, DrawsSixCharactersUniformlyFromTheAlphabet) {
 
 TEST(BearerToken, AcceptsOnlyTheExactBearerForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Bearer abc", "abc"},       {"Bearer abc  \t", "abc"}, {"Bearer   abc", "abc"},
-      {"bearer abc", nullptr},     {"BEARER abc", nullptr},  {"Bearerabc", nullptr},
-      {"Bearer", nullptr},         {"Basic abc", nullptr},   {"Bearer\tabc", nullptr},
-      {"Bearer ab\xc3\xa5", nullptr},
+      {"Bearer abc", "abc"},    {"Bearer abc  \t", "abc"},      {"Bearer   abc", "abc"}, {"bearer abc", nullptr},
+      {"BEARER abc", nullptr},  {"Bearerabc", nullptr},         {"Bearer", nullptr},     {"Basic abc", nullptr},
+      {"Bearer\tabc", nullptr}, {"Bearer ab\xc3\xa5", nullptr},
   };
   for (const auto& [value, token] : cases) {
     const auto found = bearer_token(value);
@@ -78,8 +77,8 @@ TEST(BearerToken, AcceptsOnlyTheExactBearerForm) {
 TEST(Pairing, GivesATokenForTheRightCodeAndStoresOnlyItsDigest) {
   BridgeFixture fixture;
   const std::string code = fixture.current_code();
-  const auto reply = enter_code(fixture, "  " + std::string(1, static_cast<char>(std::tolower(code[0]))) +
-                                             code.substr(1) + "\xe3\x80\x80\n");
+  const auto reply = enter_code(
+      fixture, "  " + std::string(1, static_cast<char>(std::tolower(code[0]))) + code.substr(1) + "\xe3\x80\x80\n");
   ASSERT_EQ(reply.status, 200u) << reply.body;
   EXPECT_EQ(reply.header("content-type"), "application/json");
   const std::string token = nlohmann::json::parse(reply.body)["token"];
@@ -100,8 +99,12 @@ TEST(Pairing, ChecksTheTokenOnProtectedRoutes) {
   std::string upper = token;
   for (char& c : upper) c = static_cast<char>(std::toupper(c));
   const std::pair<std::string, unsigned> cases[] = {
-      {"Bearer " + token, 200},         {"Bearer " + token + "   ", 200}, {"bearer " + token, 401},
-      {"Bearer" + token, 401},          {"Bearer " + upper, 401},        {"Bearer " + token.substr(1), 401},
+      {"Bearer " + token, 200},
+      {"Bearer " + token + "   ", 200},
+      {"bearer " + token, 401},
+      {"Bearer" + token, 401},
+      {"Bearer " + upper, 401},
+      {"Bearer " + token.substr(1), 401},
       {"Bearer " + token_digest(token), 401},
   };
   for (const auto& [authorization, status] : cases) {
@@ -109,9 +112,9 @@ TEST(Pairing, ChecksTheTokenOnProtectedRoutes) {
   }
   EXPECT_EQ(fixture.send(get("/log")).status, 401u);
   // Only the first Authorization header counts.
-  EXPECT_EQ(fixture.send(get("/log").header("Authorization", "Basic x").header("Authorization", "Bearer " + token))
-                .status,
-            401u);
+  EXPECT_EQ(
+      fixture.send(get("/log").header("Authorization", "Basic x").header("Authorization", "Bearer " + token)).status,
+      401u);
 }
 
 TEST(Pairing, CountsFiveWrongCodesThenShowsANewOne) {

@@ -40,8 +40,10 @@ TEST(PairingThrottle, MakesGuessingACodeTakeMoreThanTenYearsAndAMistypingUserWai
   const Clock::time_point day_end = now + 24h;
   while (now < day_end) {
     const auto wait = throttle.try_take_turn(now);
-    if (wait == Clock::duration::zero()) ++judged;
-    else now += wait;
+    if (wait == Clock::duration::zero())
+      ++judged;
+    else
+      now += wait;
   }
   const double per_second = static_cast<double>(judged) / (24 * 3600);
   const double codes = std::pow(static_cast<double>(CODE_ALPHABET.size()), CODE_LENGTH);
@@ -55,8 +57,8 @@ TEST(PairingThrottle, MakesGuessingACodeTakeMoreThanTenYearsAndAMistypingUserWai
 }
 
 test::HttpResponse enter(BridgeFixture& fixture, const std::string& code) {
-  return fixture.send(test::request("POST", "/pair", R"({"code":")" + code + R"("})")
-                          .header("Content-Type", "application/json"));
+  return fixture.send(
+      test::request("POST", "/pair", R"({"code":")" + code + R"("})").header("Content-Type", "application/json"));
 }
 
 TEST(PairingThrottle, SlowsABurstOfWrongCodesFromSeveralConnectionsAndStillPairs) {

@@ -37,12 +37,13 @@ TEST_F(Routes, StatusReportsTheGameTheArchivesAndThePairing) {
   ASSERT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.header("content-type"), "application/json");
   const auto game = (fixture.root / "game").string();
-  EXPECT_EQ(reply.body,
-            R"({"nameSv":"Klangbro för datorn","nameEn":"Klangbro for your computer","version":"0.1.0",)"
-            R"("gameFound":true,"gameFolder":)" + nlohmann::json(game).dump() +
-                R"(,"archives":[{"name":"WEAPONS_PLAYER.rpf","present":true,"state":"untouched"},)"
-                R"({"name":"RESIDENT.rpf","present":true,"state":"untouched"}],)"
-                R"("paired":false,"anyPaired":true,"port":)" + std::to_string(fixture.port()) + "}");
+  EXPECT_EQ(reply.body, R"({"nameSv":"Klangbro för datorn","nameEn":"Klangbro for your computer","version":"0.1.0",)"
+                        R"("gameFound":true,"gameFolder":)" +
+                            nlohmann::json(game).dump() +
+                            R"(,"archives":[{"name":"WEAPONS_PLAYER.rpf","present":true,"state":"untouched"},)"
+                            R"({"name":"RESIDENT.rpf","present":true,"state":"untouched"}],)"
+                            R"("paired":false,"anyPaired":true,"port":)" +
+                            std::to_string(fixture.port()) + "}");
   EXPECT_TRUE(json_of(paired(get("/status")))["paired"]);
 }
 
@@ -124,8 +125,7 @@ TEST_F(Routes, RefusesReplacementsThatDoNotFit) {
   expect_error(paired(request("PUT", "/containers/resident/0", std::string(500, 'x'))), 400, "NOT_AWC");
   expect_error(paired(request("PUT", "/containers/resident/9", bytes_text(test::awc_of_length(100)))), 404,
                "NO_SUCH_CONTAINER");
-  expect_error(paired(request("PUT", "/containers/bar/0", bytes_text(test::awc_of_length(100)))), 400,
-               "BAD_ARCHIVE");
+  expect_error(paired(request("PUT", "/containers/bar/0", bytes_text(test::awc_of_length(100)))), 400, "BAD_ARCHIVE");
   EXPECT_EQ(fixture.read(fixture.resident()), before);
 }
 
@@ -162,11 +162,12 @@ TEST(RoutesWithoutGame, SayThatNoGameIsKnown) {
 TEST(ErrorStatus, MapsEveryCodeToItsStatus) {
   using enum ErrorCode;
   const std::pair<ErrorCode, unsigned> cases[] = {
-      {BadArchive, 400},       {NotAwc, 400},          {NotGameFolder, 400},   {Unpaired, 401},
-      {Origin, 403},           {WrongCode, 403},       {NoOriginal, 404},      {ArchiveMissing, 404},
-      {OriginalMissing, 404},  {NoSuchContainer, 404}, {NoGame, 409},          {TooLong, 413},
-      {OriginalTampered, 500}, {VerifyFailed, 500},    {Io, 500},              {ArchiveReplaced, 409},
-      {PartlyWritten, 500},    {PairingBusy, 429},
+      {BadArchive, 400},       {NotAwc, 400},         {NotGameFolder, 400},
+      {Unpaired, 401},         {Origin, 403},         {WrongCode, 403},
+      {NoOriginal, 404},       {ArchiveMissing, 404}, {OriginalMissing, 404},
+      {NoSuchContainer, 404},  {NoGame, 409},         {TooLong, 413},
+      {OriginalTampered, 500}, {VerifyFailed, 500},   {Io, 500},
+      {ArchiveReplaced, 409},  {PartlyWritten, 500},  {PairingBusy, 429},
   };
   for (const auto& [code, status] : cases) EXPECT_EQ(http_status_for(code), status) << code_word(code);
 }

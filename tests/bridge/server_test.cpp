@@ -40,8 +40,8 @@ TEST(BridgeStart, PicksAPortAndAnnouncesIt) {
   EXPECT_EQ(fixture.app->settings_copy().port, port);
   EXPECT_EQ(load_settings(test::system_files(), fixture.data_dir() / "settings.json").port, port);
   EXPECT_EQ(fixture.read(fixture.data_dir() / "bridge.json"),
-            "{\n  \"port\": " + std::to_string(port) + ",\n  \"version\": \"0.1.0\",\n  \"pid\": " +
-                std::to_string(platform::process_id()) + "\n}");
+            "{\n  \"port\": " + std::to_string(port) +
+                ",\n  \"version\": \"0.1.0\",\n  \"pid\": " + std::to_string(platform::process_id()) + "\n}");
 }
 
 TEST(BridgeStart, BindsTheRememberedPortWhenItIsFree) {
@@ -156,8 +156,8 @@ TEST(Connections, RefusesABodyFramedBothByLengthAndByAnotherTransferCoding) {
 TEST(Connections, KeepsTokensAndContainerBytesOutOfCaches) {
   BridgeFixture fixture;
   const std::string code = fixture.current_code();
-  const auto paired = fixture.send(request("POST", "/pair", R"({"code":")" + code + R"("})")
-                                       .header("Content-Type", "application/json"));
+  const auto paired = fixture.send(
+      request("POST", "/pair", R"({"code":")" + code + R"("})").header("Content-Type", "application/json"));
   ASSERT_EQ(paired.status, 200u);
   EXPECT_EQ(paired.header("cache-control"), "no-store");
   const std::string token = nlohmann::json::parse(paired.body)["token"];

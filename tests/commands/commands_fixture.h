@@ -79,16 +79,18 @@ class CommandsFixture : public ::testing::Test {
 
   CommandHost host() {
     return CommandHost{
-        .run_blocking = [this](std::function<void()> work) {
-          if (!drop_pool_work) pool.push_back(std::move(work));
-        },
+        .run_blocking =
+            [this](std::function<void()> work) {
+              if (!drop_pool_work) pool.push_back(std::move(work));
+            },
         .post_to_window = [this](std::function<void()> task) { window.push_back(std::move(task)); },
-        .choose_folder = [this](std::optional<std::filesystem::path> start, std::string title, FolderChosen done) {
-          EXPECT_FALSE(in_pool) << "the picker runs on the window thread";
-          picker_starts.push_back(start);
-          picker_titles.push_back(std::move(title));
-          done(picked_folder);
-        },
+        .choose_folder =
+            [this](std::optional<std::filesystem::path> start, std::string title, FolderChosen done) {
+              EXPECT_FALSE(in_pool) << "the picker runs on the window thread";
+              picker_starts.push_back(start);
+              picker_titles.push_back(std::move(title));
+              done(picked_folder);
+            },
         .open_file_manager = [this](const std::filesystem::path& folder) -> platform::SysResult<void> {
           revealed.push_back(folder);
           if (file_manager_missing) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));

@@ -76,8 +76,9 @@ TEST_F(PoolCommands, SetLanguageStoresOnlySwedishOrEnglishAndSaves) {
     std::optional<std::string> stored;
   };
   const Case cases[] = {
-      {R"({"language":"sv"})", "sv"}, {R"({"language":"en"})", "en"}, {R"({"language":"de"})", std::nullopt},
-      {R"({"language":"SV"})", std::nullopt}, {R"({"language":null})", std::nullopt}, {R"({})", std::nullopt},
+      {R"({"language":"sv"})", "sv"},         {R"({"language":"en"})", "en"},
+      {R"({"language":"de"})", std::nullopt}, {R"({"language":"SV"})", std::nullopt},
+      {R"({"language":null})", std::nullopt}, {R"({})", std::nullopt},
   };
   for (const Case& c : cases) {
     state.app->change_settings([](Settings& settings) { settings.language = "en"; });
@@ -146,10 +147,18 @@ TEST_F(PoolCommands, SoundsListsTheKeptSoundsAndPutBackWritesThemAsTheProgram) {
 // of work for the pool is left behind, until the pool has run; and no file call is made outside the pool.
 TEST_F(PoolCommands, EveryCommandLeavesItsWorkToThePool) {
   const std::pair<std::string_view, std::string_view> calls[] = {
-      {"status", "{}"},         {"listings", "{}"},        {"journal", R"({"limit":3})"},
-      {"restore", R"({"archive":"resident"})"}, {"reveal", R"({"path":"/"})"}, {"set_language", R"({"language":"sv"})"},
-      {"choose_game_folder", "{}"}, {"use_found_folder", "{}"}, {"pairing", "{}"},
-      {"new_code", "{}"},       {"forget_pairings", "{}"}, {"sounds", "{}"},
+      {"status", "{}"},
+      {"listings", "{}"},
+      {"journal", R"({"limit":3})"},
+      {"restore", R"({"archive":"resident"})"},
+      {"reveal", R"({"path":"/"})"},
+      {"set_language", R"({"language":"sv"})"},
+      {"choose_game_folder", "{}"},
+      {"use_found_folder", "{}"},
+      {"pairing", "{}"},
+      {"new_code", "{}"},
+      {"forget_pairings", "{}"},
+      {"sounds", "{}"},
       {"put_back", R"({"archive":"resident"})"},
   };
   picked_folder = game.game;

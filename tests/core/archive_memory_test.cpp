@@ -76,7 +76,8 @@ TEST_F(ArchiveMemoryTest, AWriteLeavesStatusAndListingsNothingToReadOfTheArchive
     EXPECT_EQ((*listed)[1].containers[1].container.length, 100u) << "the scan kept in step shows the new container";
   });
   EXPECT_FALSE(reads_an_archive(listing_calls)) << testing::PrintToString(listing_calls);
-  const auto second_write = calls_of([&] { ASSERT_TRUE(replace_container(*app, Archive::Resident, 2, awc_of_length(200, 6))); });
+  const auto second_write =
+      calls_of([&] { ASSERT_TRUE(replace_container(*app, Archive::Resident, 2, awc_of_length(200, 6))); });
   EXPECT_EQ(std::ranges::count(second_write, "sha256_file_hex"), 0) << "a later write hashes nothing";
 }
 
@@ -186,8 +187,8 @@ TEST(FailuresThatSayWhere, NameTheStepAndTheFile) {
     EXPECT_EQ(failed.error().code, ErrorCode::Io) << c.call;
     const std::string& message = failed.error().message;
     EXPECT_TRUE(message.starts_with(c.starts)) << message;
-    const std::string system = std::error_code(c.fault == test::Fault::NoSpace ? ENOSPC : EIO,
-                                               std::system_category()).message();
+    const std::string system =
+        std::error_code(c.fault == test::Fault::NoSpace ? ENOSPC : EIO, std::system_category()).message();
     EXPECT_TRUE(message.ends_with(": " + system)) << message;
     const std::string named = (c.names_backup_folder ? game.backups() / "RESIDENT.rpf" : game.resident).string();
     EXPECT_NE(message.find(named), std::string::npos) << message;

@@ -158,8 +158,8 @@ TEST(AwcHeaderTest, IgnoresFormatChunksShorterThan24BytesButCountsTheirEnd) {
 
 TEST(AwcHeaderTest, DeclaredLengthIsTheLargestChunkEndWhateverTheOrder) {
   const test::TestFormat contents{48000, 48000};
-  const auto bytes = test::build_awc(AwcSpec().stream(
-      TestStream(5).chunk(test::DATA_TAG, 1000, 4000).chunk(test::FORMAT_TAG, 276, 24, contents)));
+  const auto bytes = test::build_awc(
+      AwcSpec().stream(TestStream(5).chunk(test::DATA_TAG, 1000, 4000).chunk(test::FORMAT_TAG, 276, 24, contents)));
   const auto header = parse_awc_header(bytes);
   ASSERT_TRUE(header);
   EXPECT_EQ(header->declared_length, 5000u);

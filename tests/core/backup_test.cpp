@@ -19,9 +19,9 @@ namespace klangbro {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fault;
 using test::read_file;
 using test::TempFolder;
-using test::Fault;
 using test::write_file;
 
 std::vector<std::string> names_in(const fs::path& folder) {
@@ -33,7 +33,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 TEST(ArchiveKey, LowerCasesThePathTextAndUsesBackslashes) {
   EXPECT_EQ(archive_key("/Games/GTAV/x64/audio/sfx/RESIDENT.rpf"), "\\games\\gtav\\x64\\audio\\sfx\\resident.rpf");
-  EXPECT_EQ(archive_key(platform::path_from_text("/Spel/\xC3\x96VRIGT/\xCE\xA3/A.rpf")), "\\spel\\\xC3\xB6vrigt\\\xCF\x83\\a.rpf");  // Ö, Σ
+  EXPECT_EQ(archive_key(platform::path_from_text("/Spel/\xC3\x96VRIGT/\xCE\xA3/A.rpf")),
+            "\\spel\\\xC3\xB6vrigt\\\xCF\x83\\a.rpf");  // Ö, Σ
 }
 
 TEST(OriginalCopyPath, AddsTheSuffixToTheWholeFileName) {
@@ -84,8 +85,9 @@ TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
   const std::string key = nlohmann::json(archive_key(archive)).dump();  // backslashes escaped
   const auto& r = taken->record;
   EXPECT_EQ(read_file(backups / "originals.json"),
-            "{\n  " + key + ": {\n    \"path\": \"" + test::json_inner_text(r.path) + "\",\n    \"sha256\": \"" + r.sha256 +
-                "\",\n    \"takenAt\": \"" + r.taken_at + "\",\n    \"length\": 21\n  },\n"
+            "{\n  " + key + ": {\n    \"path\": \"" + test::json_inner_text(r.path) + "\",\n    \"sha256\": \"" +
+                r.sha256 + "\",\n    \"takenAt\": \"" + r.taken_at +
+                "\",\n    \"length\": 21\n  },\n"
                 "  \"~z\\\\weapons_player.rpf\": {\n    \"path\": \"/z/W.rpf.klangbro-original\",\n"
                 "    \"sha256\": \"ab\",\n    \"takenAt\": \"2025-03-01T09:05:07Z\",\n    \"length\": 5\n  }\n}");
   EXPECT_EQ(load_records(test::system_files(), backups).size(), 2u);
@@ -108,8 +110,9 @@ TEST_F(OriginalsTest, RefusesAnUnrecordedCopyOfAnotherLengthAndLeavesIt) {
   auto taken = take_original(test::system_files(), backups, archive, {});
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code, "IO");
-  EXPECT_EQ(taken.error().message, copy.string() + " is 16 bytes but the archive 21, so it is not taken for the "
-                                                   "archive's original; it was left as it is and nothing was written");
+  EXPECT_EQ(taken.error().message, copy.string() +
+                                       " is 16 bytes but the archive 21, so it is not taken for the "
+                                       "archive's original; it was left as it is and nothing was written");
   EXPECT_EQ(read_file(copy), "the first 64 MiB");
   EXPECT_FALSE(fs::exists(backups / "originals.json"));
 }
@@ -184,7 +187,8 @@ TEST_F(OriginalsTest, KeepsDamagedRecordsAsideAndLosesNoReadableRecord) {
   fs::create_directories(backups);
   for (int round = 1; round <= 2; ++round) {
     write_file(backups / "originals.json", damaged);
-    auto taken = take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
+    auto taken =
+        take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
     ASSERT_FALSE(taken);
     EXPECT_EQ(taken.error().code, "IO");
     EXPECT_NE(taken.error().message.find("~x"), std::string::npos) << taken.error().message;
@@ -199,7 +203,8 @@ TEST_F(OriginalsTest, KeepsDamagedRecordsAsideAndLosesNoReadableRecord) {
   for (const auto& name : aside) EXPECT_EQ(read_file(backups / name), damaged);
   EXPECT_TRUE(aside[0].ends_with("-01") || aside[1].ends_with("-01"));
 
-  auto taken = take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
+  auto taken =
+      take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
   ASSERT_TRUE(taken) << taken.error().message;
   const auto records = load_records(test::system_files(), backups);
   EXPECT_EQ(records.size(), 2u);
@@ -224,7 +229,8 @@ TEST_F(DatedBackupsTest, NamesBackupsByStampAndSequence) {
   EXPECT_LE(b.substr(0, 15), stamp_after);
   // Within one second the sequence tells the two apart; across a second both are the first of theirs.
   EXPECT_EQ(b.substr(15), a.substr(0, 15) == b.substr(0, 15) ? "-02-RESIDENT.rpf" : "-01-RESIDENT.rpf");
-  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf"), (std::vector<std::string>{second->string(), first->string()}));
+  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf"),
+            (std::vector<std::string>{second->string(), first->string()}));
 }
 
 TEST_F(DatedBackupsTest, ContinuesAfterTheLargestSequenceOfTheSecond) {
@@ -252,7 +258,8 @@ TEST_F(DatedBackupsTest, KeepsTheTenNewestBackupsReadOnlyOnesIncludedAndLeavesOt
   ASSERT_TRUE(made);
   const auto names = names_in(folder);
   EXPECT_EQ(names.size(), 12u);  // ten backups, the file placed by hand and the folder
-  EXPECT_TRUE(fs::exists(folder / "0-placed-by-hand")) << "a file of another name is no backup: never counted or pruned";
+  EXPECT_TRUE(fs::exists(folder / "0-placed-by-hand"))
+      << "a file of another name is no backup: never counted or pruned";
   EXPECT_TRUE(fs::exists(folder / "20000101-000000-01-RESIDENT.rpf"));
 
   ASSERT_TRUE(make_dated_backup(test::system_files(), backups, archive));
@@ -260,7 +267,8 @@ TEST_F(DatedBackupsTest, KeepsTheTenNewestBackupsReadOnlyOnesIncludedAndLeavesOt
   EXPECT_TRUE(fs::exists(folder / "a-folder-is-left-alone"));
   EXPECT_TRUE(fs::exists(folder / "0-placed-by-hand"));
   EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").size(), 10u);
-  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").back(), (folder / "20000101-000000-02-RESIDENT.rpf").string());
+  EXPECT_EQ(list_dated_backups(test::system_files(), backups, "RESIDENT.rpf").back(),
+            (folder / "20000101-000000-02-RESIDENT.rpf").string());
 }
 
 TEST_F(DatedBackupsTest, NeverDeletesTheBackupJustMadeWhenOlderOnesCarryLaterStamps) {
@@ -303,9 +311,8 @@ TEST_F(DatedBackupsTest, AFailedBackupLeavesNoFile) {
   for (const char* call : {"copy_file_new_flushed", "file_stamp", "move_no_replace"}) {
     for (const Fault fault : {Fault::NoSpace, Fault::IoError}) {
       fs::remove_all(folder);
-      test::FaultyFiles files([&](std::uint64_t, std::string_view name) {
-        return name == call ? std::optional(fault) : std::nullopt;
-      });
+      test::FaultyFiles files(
+          [&](std::uint64_t, std::string_view name) { return name == call ? std::optional(fault) : std::nullopt; });
       auto made = make_dated_backup(files, backups, archive);
       ASSERT_FALSE(made) << call;
       EXPECT_EQ(made.error().code, "IO") << call;
@@ -340,7 +347,8 @@ class ArchiveStateTest : public OriginalsTest {
 
 TEST_F(ArchiveStateTest, FollowsTheRecordAndTheContent) {
   EXPECT_EQ(archive_state(test::system_files(), backups, cache, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, game), ArchiveState::Missing);  // a folder is not an archive
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, game),
+            ArchiveState::Missing);  // a folder is not an archive
   EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Untouched);
   ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
   EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);

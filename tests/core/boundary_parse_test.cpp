@@ -41,7 +41,8 @@ TEST(AwcTableIndex, CountsChunksAndFindsTheLargestEndAsCountingByHandDoes) {
     const std::uint64_t count = trial % 4 == 0 ? random() % 40 : random() % std::min<std::uint64_t>(most, 400000);
     std::uint64_t chunks = 0, largest = 0;
     for (std::uint64_t i = 0; i < count; ++i) chunks += le(bytes, position + 4 * i, 4) >> 29;
-    for (std::uint64_t i = 0; i < count; ++i) largest = std::max(largest, awc_chunk_end(le(bytes, position + 8 * i, 8)));
+    for (std::uint64_t i = 0; i < count; ++i)
+      largest = std::max(largest, awc_chunk_end(le(bytes, position + 8 * i, 8)));
     EXPECT_EQ(index.chunks_announced(position, count), chunks) << position << " " << count;
     EXPECT_EQ(index.largest_chunk_end(position, count), largest) << position << " " << count;
   }
@@ -75,8 +76,8 @@ std::vector<std::vector<std::byte>> long_tables() {
       cases.push_back(valid);
       // The last descriptor ends one byte past the container (built to end exactly at its own size).
       auto past = valid;
-      const std::uint64_t last = 16 + (skipped ? 2 * streams : 0) + 4 * std::uint64_t{streams} +
-                                 8 * ((streams + 2) / 3 + 1) - 8;
+      const std::uint64_t last =
+          16 + (skipped ? 2 * streams : 0) + 4 * std::uint64_t{streams} + 8 * ((streams + 2) / 3 + 1) - 8;
       past[last + 3] = static_cast<std::byte>(std::to_integer<unsigned>(past[last + 3]) + 0x10);
       cases.push_back(past);
       // Every descriptor zero.

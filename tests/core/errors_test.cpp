@@ -12,9 +12,10 @@ TEST(CoreError, TooLongCarriesBothNumbersInTheMessageAndTheJson) {
   const CoreError error = errors::too_long(1000, 900);
   EXPECT_EQ(error.code, "TOO_LONG");
   EXPECT_EQ(error.message, "the replacement is 1000 bytes, the old container 900: 100 bytes too many");
-  EXPECT_EQ(error.to_json().dump(),
-            R"({"code":"TOO_LONG","message":"the replacement is 1000 bytes, the old container 900: 100 bytes too many",)"
-            R"("extra":100,"max":900})");
+  EXPECT_EQ(
+      error.to_json().dump(),
+      R"({"code":"TOO_LONG","message":"the replacement is 1000 bytes, the old container 900: 100 bytes too many",)"
+      R"("extra":100,"max":900})");
 }
 
 TEST(CoreError, MessagesFollowTheirTemplates) {
@@ -40,13 +41,15 @@ TEST(CoreError, MessagesFollowTheirTemplates) {
        {"VERIFY_FAILED", "the archive does not hash as the original after the restore (expected " + digest_a +
                              ", found " + digest_b + ")"}},
       {errors::archive_replaced("/g/RESIDENT.rpf", 2000, 1500),
-       {"ARCHIVE_REPLACED", "/g/RESIDENT.rpf is 2000 bytes but its original copy 1500: it was replaced from "
-                            "outside, perhaps by a game update, and is left as it is"}},
+       {"ARCHIVE_REPLACED",
+        "/g/RESIDENT.rpf is 2000 bytes but its original copy 1500: it was replaced from "
+        "outside, perhaps by a game update, and is left as it is"}},
       {errors::partly_written("/g/RESIDENT.rpf", std::make_error_code(std::errc::no_space_on_device),
                               std::make_error_code(std::errc::io_error)),
-       {"PARTLY_WRITTEN", "/g/RESIDENT.rpf may hold part of the new container: writing failed (No space left on "
-                          "device) and putting the old bytes back failed too (Input/output error); restoring the "
-                          "archive is advised"}},
+       {"PARTLY_WRITTEN",
+        "/g/RESIDENT.rpf may hold part of the new container: writing failed (No space left on "
+        "device) and putting the old bytes back failed too (Input/output error); restoring the "
+        "archive is advised"}},
       {errors::unpaired(), {"UNPAIRED", "pair the site with the program first"}},
       {errors::origin(), {"ORIGIN", "that origin may not talk to the program"}},
       {errors::pairing_busy(6), {"PAIRING_BUSY", "too many pairing entries are waiting; try again in 6 seconds"}},

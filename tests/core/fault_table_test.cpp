@@ -36,12 +36,9 @@ enum class Operation { FirstWrite, LaterWrite, Restore };
 
 std::string_view operation_name(Operation operation) {
   switch (operation) {
-    case Operation::FirstWrite:
-      return "first write";
-    case Operation::LaterWrite:
-      return "later write";
-    case Operation::Restore:
-      break;
+    case Operation::FirstWrite: return "first write";
+    case Operation::LaterWrite: return "later write";
+    case Operation::Restore: break;
   }
   return "restore";
 }

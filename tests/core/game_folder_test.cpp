@@ -78,10 +78,9 @@ TEST(ParseLibraryFolders, TakesEveryPathLineAndUndoublesBackslashes) {
       "\t\t\"path\"\tE:\\\\Unquoted\"\n"
       "\t\t\"path\"\t\"\n"
       "\t\t\"path\"\t\"F:\\\\Last\"";
-  EXPECT_EQ(parse_library_folders(vdf), (std::vector<std::string>{"C:\\Program Files (x86)\\Steam", "",
-                                                                    "/home/p/Spel \"x\" lib", "F:\\Last"}));
-  EXPECT_EQ(parse_library_folders("\t\"path\"\t\"D:\\\\SteamLibrary\""),
-            std::vector<std::string>{"D:\\SteamLibrary"});
+  EXPECT_EQ(parse_library_folders(vdf),
+            (std::vector<std::string>{"C:\\Program Files (x86)\\Steam", "", "/home/p/Spel \"x\" lib", "F:\\Last"}));
+  EXPECT_EQ(parse_library_folders("\t\"path\"\t\"D:\\\\SteamLibrary\""), std::vector<std::string>{"D:\\SteamLibrary"});
   EXPECT_TRUE(parse_library_folders("").empty());
 }
 
@@ -98,8 +97,8 @@ TEST(GameFolderCandidates, FollowTheSearchOrder) {
       {{RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"}, " C:\\Steam"},
       {{RegistryHive::CurrentUser, "SOFTWARE\\Valve\\Steam", "SteamPath"}, "c:/program files (x86)/steam"},
   };
-  const auto candidates =
-      game_folder_candidates(test::system_files(), sources_with(registry, {extra_root}, {"/opt/default", "/opt/default2"}));
+  const auto candidates = game_folder_candidates(
+      test::system_files(), sources_with(registry, {extra_root}, {"/opt/default", "/opt/default2"}));
   // The library joined with steamapps, common and the game's folder, with the system's separator.
   const auto game_in = [](const fs::path& library, std::string_view game) {
     return platform::path_text(library / "steamapps" / "common" / platform::path_from_text(game));
@@ -127,18 +126,20 @@ TEST(GameFolderCandidates, DropLaterDuplicatesIgnoringTrailingSeparatorsAndAscii
        "C:\\Program Files\\Rockstar Games\\Grand Theft Auto V\\"},
       {{RegistryHive::LocalMachine, std::string(GTA_KEY), "InstallFolderEpic"}, "/games/\xC3\x85SA"},
   };
-  const auto candidates = game_folder_candidates(test::system_files(), sources_with(
-      registry, {}, {"C:\\PROGRAM FILES\\Rockstar Games\\Grand Theft Auto V", platform::path_from_text("/games/\xC3\xA5sa//"), "/games/Other/"}));
+  const auto candidates = game_folder_candidates(
+      test::system_files(), sources_with(registry, {},
+                                         {"C:\\PROGRAM FILES\\Rockstar Games\\Grand Theft Auto V",
+                                          platform::path_from_text("/games/\xC3\xA5sa//"), "/games/Other/"}));
   EXPECT_EQ(texts(candidates), (std::vector<std::string>{"C:\\Program Files\\Rockstar Games\\Grand Theft Auto V\\",
-                                                         "/games/\xC3\x85SA", "/games/\xC3\xA5sa//",
-                                                         "/games/Other/"}));
+                                                         "/games/\xC3\x85SA", "/games/\xC3\xA5sa//", "/games/Other/"}));
 }
 
 TEST(GameFolderCandidates, UnreadableLibraryListsAddNothing) {
   test::ScratchFolder folder;
   fs::create_directories(folder / "bad" / "steamapps");
   test::put_file(folder / "bad" / "steamapps" / "libraryfolders.vdf", "\"path\"\t\"/mnt/\xFF\"\n\"path\"\t\"/ok\"\n");
-  const auto candidates = game_folder_candidates(test::system_files(), sources_with({}, {folder / "bad", folder / "absent"}));
+  const auto candidates =
+      game_folder_candidates(test::system_files(), sources_with({}, {folder / "bad", folder / "absent"}));
   EXPECT_EQ(candidates.size(), 4u) << "each root itself, and nothing from its list";
   EXPECT_TRUE(game_folder_candidates(test::system_files(), GameSearchSources{}).empty());
 }

@@ -59,7 +59,8 @@ TEST_F(GameUpdateTest, RestoreRefusesALongerArchiveAndLeavesItAlone) {
   EXPECT_EQ(read_file(game.resident), updated);
   EXPECT_EQ(read_file(game.resident_copy()), original);
   for (const auto& entry : app->journal.read(10)) EXPECT_NE(entry.kind, EntryKind::Restore);
-  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident),
+            ArchiveState::Changed);
 }
 
 TEST_F(GameUpdateTest, AForcedRestorePutsTheOriginalBackAndKeepsTheUpdateAsABackup) {
@@ -78,7 +79,8 @@ TEST_F(GameUpdateTest, AForcedRestorePutsTheOriginalBackAndKeepsTheUpdateAsABack
   EXPECT_EQ(newest[0].kind, EntryKind::Restore);
   EXPECT_EQ(newest[0].was, "replaced");
   EXPECT_EQ(newest[0].kept, restored->kept);
-  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident),
+            ArchiveState::Original);
 }
 
 TEST_F(GameUpdateTest, NextWriteKeepsTheStaleOriginalAsABackupAndTakesANewOne) {

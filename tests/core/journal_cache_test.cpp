@@ -53,7 +53,8 @@ TEST_F(JournalCacheTest, OwnAppendsAreReadBackInStepWithTheFile) {
   ASSERT_TRUE(journal.append(entry_at("B")));
   ASSERT_TRUE(journal.append(entry_at("C")));
   EXPECT_EQ(times_of(journal.read(2)), (std::vector<std::string>{"C", "B"}));
-  EXPECT_EQ(times_of(journal.read(50)), times_of(Journal(test::system_files(), file).read(50))) << "the same as a fresh reading";
+  EXPECT_EQ(times_of(journal.read(50)), times_of(Journal(test::system_files(), file).read(50)))
+      << "the same as a fresh reading";
 }
 
 TEST_F(JournalCacheTest, AChangeFromOutsideIsReadAgain) {
@@ -78,7 +79,8 @@ TEST_F(JournalCacheTest, ReadingRulesHoldAcrossAppends) {
   };
   const Case cases[] = {
       {"last line cut short", line_at("A") + "{\"time\":\"cut", {"C", "A"}},
-      {"last sound line without a line feed", line_at("A") + line_at("B").substr(0, line_at("B").size() - 1),
+      {"last sound line without a line feed",
+       line_at("A") + line_at("B").substr(0, line_at("B").size() - 1),
        {"C", "B", "A"}},
       {"carriage returns", "{\"time\":\"A\",\"kind\":\"patch\",\"archive\":\"R\",\"by\":\"site\"}\r\n", {"C", "A"}},
       {"not UTF-8 anywhere", line_at("A") + "{\"note\":\"\xFF\"}\n", {}},

@@ -26,7 +26,9 @@ Entry patch_entry() {
   entry.index = 3;
   entry.file = "ljud \"x\".awc";
   entry.bytes = 4096;
-  entry.backup = "C:\\Spel\\\xC3\x85" "by\t\x01";  // Å as itself, tab and U+0001 escaped
+  entry.backup =
+      "C:\\Spel\\\xC3\x85"
+      "by\t\x01";  // Å as itself, tab and U+0001 escaped
   entry.by = Actor::Site;
   return entry;
 }
@@ -43,7 +45,8 @@ TEST(Journal, WritesOneCompactLineWithOnlyTheNeededEscapes) {
   ASSERT_TRUE(journal.append(patch_entry()));
   EXPECT_EQ(read_file(journal.file()),
             "{\"time\":\"2025-03-01T09:05:07Z\",\"kind\":\"patch\",\"archive\":\"RESIDENT.rpf\",\"index\":3,"
-            "\"file\":\"ljud \\\"x\\\".awc\",\"bytes\":4096,\"backup\":\"C:\\\\Spel\\\\\xC3\x85" "by\\t\\u0001\","
+            "\"file\":\"ljud \\\"x\\\".awc\",\"bytes\":4096,\"backup\":\"C:\\\\Spel\\\\\xC3\x85"
+            "by\\t\\u0001\","
             "\"by\":\"site\"}\n");
 }
 
@@ -62,8 +65,9 @@ TEST(Journal, AppendCreatesFoldersFillsTheTimeAndLeavesOutAbsentKeys) {
   ASSERT_TRUE(stored);
   EXPECT_GE(stored->time, before);
   EXPECT_LE(stored->time, after);
-  EXPECT_EQ(read_file(journal.file()), "{\"time\":\"" + stored->time +
-                                           "\",\"kind\":\"restore\",\"archive\":\"WEAPONS_PLAYER.rpf\",\"by\":\"app\"}\n");
+  EXPECT_EQ(
+      read_file(journal.file()),
+      "{\"time\":\"" + stored->time + "\",\"kind\":\"restore\",\"archive\":\"WEAPONS_PLAYER.rpf\",\"by\":\"app\"}\n");
   const auto entries = journal.read(50);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], *stored);

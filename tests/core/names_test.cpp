@@ -78,29 +78,28 @@ TEST(NamesTableTest, LookupIsExactAndCaseSensitive) {
 }
 
 TEST(NamesTableTest, SortedListsFollowFileNameOrder) {
-  EXPECT_EQ(files_of(sorted_known_list(Archive::WeaponsPlayer)),
-            (std::vector<std::string>{"lmg_combat.awc",
-                                      "lmg_mg_player.awc",
-                                      "mgn_sml_am83_vera.awc",
-                                      "mgn_sml_am83_verb.awc",
-                                      "mgn_sml_sc__l.awc",
-                                      "ptl_50cal.awc",
-                                      "ptl_combat.awc",
-                                      "ptl_pistol.awc",
-                                      "ptl_px4.awc",
-                                      "ptl_rubber.awc",
-                                      "sht_bullpup.awc",
-                                      "sht_pump.awc",
-                                      "smg_micro.awc",
-                                      "smg_smg.awc",
-                                      "snp_heavy.awc",
-                                      "snp_rifle.awc",
-                                      "spl_grenade_player.awc",
-                                      "spl_minigun_player.awc",
-                                      "spl_prog_ar_player.awc",
-                                      "spl_railgun.awc",
-                                      "spl_rpg_player.awc",
-                                      "spl_tank_player.awc"}));
+  EXPECT_EQ(files_of(sorted_known_list(Archive::WeaponsPlayer)), (std::vector<std::string>{"lmg_combat.awc",
+                                                                                           "lmg_mg_player.awc",
+                                                                                           "mgn_sml_am83_vera.awc",
+                                                                                           "mgn_sml_am83_verb.awc",
+                                                                                           "mgn_sml_sc__l.awc",
+                                                                                           "ptl_50cal.awc",
+                                                                                           "ptl_combat.awc",
+                                                                                           "ptl_pistol.awc",
+                                                                                           "ptl_px4.awc",
+                                                                                           "ptl_rubber.awc",
+                                                                                           "sht_bullpup.awc",
+                                                                                           "sht_pump.awc",
+                                                                                           "smg_micro.awc",
+                                                                                           "smg_smg.awc",
+                                                                                           "snp_heavy.awc",
+                                                                                           "snp_rifle.awc",
+                                                                                           "spl_grenade_player.awc",
+                                                                                           "spl_minigun_player.awc",
+                                                                                           "spl_prog_ar_player.awc",
+                                                                                           "spl_railgun.awc",
+                                                                                           "spl_rpg_player.awc",
+                                                                                           "spl_tank_player.awc"}));
   EXPECT_EQ(files_of(sorted_known_list(Archive::Resident)),
             (std::vector<std::string>{"ambience.awc", "animals_footsteps.awc", "collision.awc", "collisions.awc",
                                       "doors.awc", "explosions.awc", "feet_materials.awc", "feet_resident.awc",
@@ -168,7 +167,7 @@ TEST(UnicodeTextTest, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(platform::trim_unicode_space("\xE2\x80\x80 a b \xC2\x85"), "a b");
   EXPECT_EQ(platform::trim_unicode_space(" \t\r\n"), "");
   EXPECT_EQ(platform::trim_unicode_space("\xE2\x80\x8B"
-                               "a"),
+                                         "a"),
             "\xE2\x80\x8B"
             "a");  // zero-width space is not white space
   EXPECT_EQ(platform::trim_unicode_space("a\xC2"), "a\xC2");
@@ -284,9 +283,9 @@ TEST(NameContainersTest, NeighbourCandidateThatBreaksTheOrderIsRefused) {
   containers[2].offset += 512 * 10;
   containers[2].stream_ids = {sound_name_hash("bullet_impact_gore_1")};
   const auto names = name_containers(Archive::Resident, containers, 1 << 20);
-  EXPECT_EQ(named(names),
-            (std::vector<Named>{
-                {"weapons.awc", Certainty::Id}, {"", Certainty::Unknown}, {"collision.awc", Certainty::Id}}));
+  EXPECT_EQ(
+      named(names),
+      (std::vector<Named>{{"weapons.awc", Certainty::Id}, {"", Certainty::Unknown}, {"collision.awc", Certainty::Id}}));
 }
 
 TEST(NameContainersTest, NextNeighbourAtPositionZeroGivesNoCandidate) {

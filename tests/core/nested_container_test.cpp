@@ -210,8 +210,8 @@ TEST_F(SlotNeighbourTest, WritesTheSameBytesWhenNoHeaderReachesThem) {
 TEST_F(SlotNeighbourTest, LetsAFormatChunkThatPointsIntoTheSlotReadOtherSamples) {
   // A container before the slot whose tables end before it, with a format chunk inside the slot: the write
   // changes its duration only, which moves no number.
-  auto outer = build_awc(test::AwcSpec().stream(test::TestStream(3).chunk(
-      test::FORMAT_TAG, SLOT_AT - REACHING_AT + 600, 24, test::TestFormat{1000, 1000})));
+  auto outer = build_awc(test::AwcSpec().stream(
+      test::TestStream(3).chunk(test::FORMAT_TAG, SLOT_AT - REACHING_AT + 600, 24, test::TestFormat{1000, 1000})));
   test::ArchiveBuilder archive(64 * 1024);
   archive.place(REACHING_AT, outer);
   archive.place(SLOT_AT, slot_bytes(7, false));

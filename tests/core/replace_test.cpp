@@ -84,9 +84,10 @@ TEST_F(ReplaceTest, FirstReplacementTakesTheOriginalBacksUpAndWritesOnlyTheSlot)
 
   const auto entries = app->journal.read(10);
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entry_to_json(entries[1]).dump(),
-            R"({"time":")" + entries[1].time + R"(","kind":"original","archive":"RESIDENT.rpf","bytes":)" +
-                std::to_string(before.size()) + R"(,"backup":")" + test::json_inner(game.resident_copy()) + R"(","by":"site"})");
+  EXPECT_EQ(entry_to_json(entries[1]).dump(), R"({"time":")" + entries[1].time +
+                                                  R"(","kind":"original","archive":"RESIDENT.rpf","bytes":)" +
+                                                  std::to_string(before.size()) + R"(,"backup":")" +
+                                                  test::json_inner(game.resident_copy()) + R"(","by":"site"})");
   EXPECT_EQ(entry_to_json(entries[0]).dump(),
             R"({"time":")" + entries[0].time + R"(","kind":"patch","archive":"RESIDENT.rpf","index":1,"bytes":1200,)" +
                 R"("backup":")" + test::json_inner_text(report->backup) + R"(","by":"site"})");
@@ -101,13 +102,14 @@ TEST_F(ReplaceTest, LaterReplacementKeepsTheOriginalAndNamesTheContainer) {
   EXPECT_FALSE(report->original_taken_now);
   EXPECT_EQ(report->file, "collision.awc");
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Patch}));
+  EXPECT_EQ(kinds_oldest_first(app->journal),
+            (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Patch}));
   EXPECT_EQ(app->journal.read(1)[0].file, "collision.awc");
   EXPECT_EQ(write_report_to_json(*report).dump(),
             R"({"archive":"RESIDENT.rpf","index":0,"file":"collision.awc","written":)" + std::to_string(exact.size()) +
                 R"(,"oldLength":)" + std::to_string(exact.size()) + R"(,"zeroed":0,"original":")" +
-                test::json_inner(game.resident_copy()) + R"(","originalTakenNow":false,"backup":")" + test::json_inner_text(report->backup) +
-                R"(","state":"changed"})");
+                test::json_inner(game.resident_copy()) + R"(","originalTakenNow":false,"backup":")" +
+                test::json_inner_text(report->backup) + R"(","state":"changed"})");
 }
 
 TEST_F(ReplaceTest, WritingTheSameBytesLeavesTheStateOriginal) {
@@ -213,7 +215,8 @@ TEST_F(ReplaceTest, AnUnrecordedOriginalCopyIsAdoptedAndRestorable) {
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->original_taken_now);
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Original, EntryKind::Patch}));
+  EXPECT_EQ(kinds_oldest_first(app->journal),
+            (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Original, EntryKind::Patch}));
   ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
   EXPECT_EQ(read_file(game.resident), before);
 }
@@ -256,7 +259,8 @@ TEST_F(ReplaceTest, TwoReplacementsStartedAtOnceRunOneAfterTheOther) {
   EXPECT_NE(a->backup, b->backup);
   EXPECT_NE(a->original_taken_now, b->original_taken_now);  // exactly one took the original
   EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf").size(), 2u);
-  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Patch}));
+  EXPECT_EQ(kinds_oldest_first(app->journal),
+            (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch, EntryKind::Patch}));
   // The later backup holds the earlier write: the two did not overlap.
   const auto& later = a->backup > b->backup ? *a : *b;
   EXPECT_NE(read_file(later.backup), before);

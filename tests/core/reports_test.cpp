@@ -29,13 +29,15 @@ TEST_F(ReportsTest, StatusWithoutAGameReportsBothArchivesMissing) {
   fs::remove_all(game.game);
   const auto app = game.make_app();
   const auto json = status_to_json(build_status(*app));
-  const std::string missing = R"("path":"","present":false,"state":"missing","original":null,"backups":[],"size":null,"modifiedUs":null})";
+  const std::string missing =
+      R"("path":"","present":false,"state":"missing","original":null,"backups":[],"size":null,"modifiedUs":null})";
   EXPECT_EQ(json.dump(),
             R"({"nameSv":"Klangbro för datorn","nameEn":"Klangbro for your computer","version":"0.1.0",)"
             R"("gameFolder":null,"gameFound":false,"gameFolderChosen":false,"foundFolder":null,"archives":[)"
-            R"({"archive":"weaponsPlayer","name":"WEAPONS_PLAYER.rpf",)" + missing +
-                R"(,{"archive":"resident","name":"RESIDENT.rpf",)" + missing + R"(],"language":null,"dataDir":")" +
-                test::json_inner(game.root.path() / "data") + R"(","backupsDir":")" + test::json_inner(game.backups()) + R"("})");
+            R"({"archive":"weaponsPlayer","name":"WEAPONS_PLAYER.rpf",)" +
+                missing + R"(,{"archive":"resident","name":"RESIDENT.rpf",)" + missing +
+                R"(],"language":null,"dataDir":")" + test::json_inner(game.root.path() / "data") +
+                R"(","backupsDir":")" + test::json_inner(game.backups()) + R"("})");
 }
 
 TEST_F(ReportsTest, StatusTellsAChosenFolderFromAFoundOne) {
@@ -133,7 +135,8 @@ TEST_F(ReportsTest, ListingsNameContainersAndListTheUnreachable) {
                 R"(,"length":2000,"capacity":2048,"streams":1,"sampleRate":null,"seconds":0.0,"file":null,)"
                 R"("nameSv":null,"nameEn":null,"certainty":"unknown"})");
   EXPECT_EQ(resident["unreachable"].size(), 15u);
-  EXPECT_EQ(resident["unreachable"][0].dump(), R"({"file":"weapons.awc","nameSv":"Vapen, gemensamma ljud","nameEn":"Weapons, shared sounds"})");
+  EXPECT_EQ(resident["unreachable"][0].dump(),
+            R"({"file":"weapons.awc","nameSv":"Vapen, gemensamma ljud","nameEn":"Weapons, shared sounds"})");
   for (const auto& known : resident["unreachable"]) EXPECT_NE(known["file"], "collision.awc");
 }
 

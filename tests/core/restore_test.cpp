@@ -39,9 +39,7 @@ class RestoreTest : public ::testing::Test {
 
   void write_once() { ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5))); }
 
-  Result<RestoreReport> restore(Actor by = Actor::App) {
-    return restore_archive(*app, Archive::Resident, by);
-  }
+  Result<RestoreReport> restore(Actor by = Actor::App) { return restore_archive(*app, Archive::Resident, by); }
 
   std::vector<Entry> restores() const {
     std::vector<Entry> found;
@@ -67,23 +65,24 @@ TEST_F(RestoreTest, PutsTheOriginalBackAndProvesIt) {
   ASSERT_TRUE(report) << report.error().message;
   EXPECT_EQ(read_file(game.resident), before);
   const auto kept = newest_backup();
-  EXPECT_EQ(restore_report_to_json(*report).dump(),
-            R"({"archive":"RESIDENT.rpf","sha256":")" + platform::sha256_hex(before) + R"(","verified":true,"kept":")" +
-                test::json_inner(kept) + R"("})");
+  EXPECT_EQ(restore_report_to_json(*report).dump(), R"({"archive":"RESIDENT.rpf","sha256":")" +
+                                                        platform::sha256_hex(before) + R"(","verified":true,"kept":")" +
+                                                        test::json_inner(kept) + R"("})");
   EXPECT_EQ(read_file(kept), written) << "the archive as the site left it is kept";
-  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident),
+            ArchiveState::Original);
   const auto journalled = restores();
   ASSERT_EQ(journalled.size(), 1u);
-  EXPECT_EQ(entry_to_json(journalled[0]).dump(), R"({"time":")" + journalled[0].time +
-                                                     R"(","kind":"restore","archive":"RESIDENT.rpf","backup":")" +
-                                                     test::json_inner(game.resident_copy()) + R"(","kept":")" +
-                                                     test::json_inner(kept) + R"(","by":"app"})");
+  EXPECT_EQ(entry_to_json(journalled[0]).dump(),
+            R"({"time":")" + journalled[0].time + R"(","kind":"restore","archive":"RESIDENT.rpf","backup":")" +
+                test::json_inner(game.resident_copy()) + R"(","kept":")" + test::json_inner(kept) + R"(","by":"app"})");
 }
 
 TEST_F(RestoreTest, EveryRestoreKeepsTheArchiveAsItWasAndPrunesAsAWriteDoes) {
   std::vector<std::string> kept;
   for (int round = 0; round < 6; ++round) {
-    ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, static_cast<std::uint8_t>(round + 1))));
+    ASSERT_TRUE(
+        replace_container(*app, Archive::Resident, 1, awc_of_length(100, static_cast<std::uint8_t>(round + 1))));
     const std::string written = read_file(game.resident);
     const auto report = restore();
     ASSERT_TRUE(report) << report.error().message;
@@ -179,8 +178,7 @@ TEST_F(RestoreTest, RefusesATamperedOriginalAndLeavesTheArchive) {
   write_file(game.resident_copy(), tampered);
   auto report = restore();
   ASSERT_FALSE(report);
-  EXPECT_EQ(report.error(),
-            errors::original_tampered(platform::sha256_hex(before), platform::sha256_hex(tampered)));
+  EXPECT_EQ(report.error(), errors::original_tampered(platform::sha256_hex(before), platform::sha256_hex(tampered)));
   EXPECT_EQ(read_file(game.resident), changed);
   EXPECT_TRUE(restores().empty());
 }

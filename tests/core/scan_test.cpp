@@ -20,9 +20,7 @@ using test::AwcSpec;
 using test::TestStream;
 
 // A container of exactly `length` bytes (at least 29).
-std::vector<std::byte> container(std::uint64_t length, std::uint32_t id = 1) {
-  return test::awc_of_length(length, id);
-}
+std::vector<std::byte> container(std::uint64_t length, std::uint32_t id = 1) { return test::awc_of_length(length, id); }
 
 std::vector<std::byte> first_bytes(std::vector<std::byte> bytes, std::size_t count) {
   bytes.resize(count);

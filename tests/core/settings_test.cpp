@@ -77,7 +77,8 @@ TEST(LoadSettings, AnyFaultGivesDefaultsForEveryField) {
       R"({"language":"en",})",
       R"({"language":"en","language":"sv"})",
       R"({"language":"en","theme":1,"theme":2})",
-      "{\"language\":\"en\",\"gameFolder\":\"C:\\\\Sp\xFF" "l\"}",
+      "{\"language\":\"en\",\"gameFolder\":\"C:\\\\Sp\xFF"
+      "l\"}",
       R"({"language":"en"} x)",
       R"({"language":"en"}{})",
       "\xEF\xBB\xBF\xEF\xBB\xBF{\"language\":\"en\"}",
@@ -93,8 +94,7 @@ TEST(LoadSettings, AnyFaultGivesDefaultsForEveryField) {
 
 TEST(LoadSettings, TokensInTheClearBecomeTheirDigests) {
   const std::string plain = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-  const Settings settings =
-      load_text(R"({"tokens":[")" + plain + R"(",")" + TOKEN_A + R"(","sha256:ABC"]})");
+  const Settings settings = load_text(R"({"tokens":[")" + plain + R"(",")" + TOKEN_A + R"(","sha256:ABC"]})");
   ASSERT_EQ(settings.tokens.size(), 3u);
   EXPECT_EQ(settings.tokens[0], "sha256:" + platform::sha256_hex(plain));
   EXPECT_EQ(settings.tokens[1], TOKEN_A) << "a stored digest stays as it is";
@@ -121,10 +121,14 @@ TEST(SerializeSettings, FullRecordHasTheExactLayout) {
             "  \"language\": \"sv\",\n"
             "  \"port\": 47321,\n"
             "  \"tokens\": [\n"
-            "    \"" + TOKEN_A + "\",\n"
-            "    \"" + TOKEN_B + "\"\n"
-            "  ]\n"
-            "}");
+            "    \"" +
+                TOKEN_A +
+                "\",\n"
+                "    \"" +
+                TOKEN_B +
+                "\"\n"
+                "  ]\n"
+                "}");
 }
 
 TEST(SerializeSettings, EscapesControlCharactersAndNeverThrows) {

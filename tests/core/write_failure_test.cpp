@@ -59,7 +59,8 @@ TEST(WriteFailure, PutsTheOldBytesBackOrSaysThatTheArchiveMayBePartlyWritten) {
     // Only a write that may have left new bytes is journalled, as the patch it began.
     const auto entries = app->journal.read(10);
     ASSERT_FALSE(entries.empty()) << c.what;
-    EXPECT_EQ(entries[0].kind, std::string(c.code) == "PARTLY_WRITTEN" ? EntryKind::Patch : EntryKind::Original) << c.what;
+    EXPECT_EQ(entries[0].kind, std::string(c.code) == "PARTLY_WRITTEN" ? EntryKind::Patch : EntryKind::Original)
+        << c.what;
     if (entries[0].kind == EntryKind::Patch) {
       EXPECT_EQ(entries[0].index, 2u);
     }

@@ -35,9 +35,9 @@ void record(int argc, wchar_t** argv) {
   if (fs::path(argv[0]).stem() == L"powershell") line += L" [checks " + variable(L"KLANGBRO_BOOTSTRAPPER") + L"]";
   line += L"\n";
   std::string bytes(line.size() * 3, '\0');
-  bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                                            bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                                            nullptr)));
+  bytes.resize(
+      static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(),
+                                                   static_cast<int>(bytes.size()), nullptr, nullptr)));
   FILE* out = _wfopen(file.c_str(), L"ab");
   if (out == nullptr) return;
   std::fwrite(bytes.data(), 1, bytes.size(), out);
@@ -61,7 +61,8 @@ int act_as_curl(int argc, wchar_t** argv) {
 
 bool put_text(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
   HKEY opened = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) !=
+      ERROR_SUCCESS)
     return false;
   const LONG written = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -70,7 +71,8 @@ bool put_text(const std::wstring& key, const wchar_t* name, const std::wstring& 
 }
 
 int act_as_bootstrapper() {
-  const fs::path folder = fs::path(variable(L"LOCALAPPDATA")) / L"Microsoft" / L"EdgeWebView" / L"Application" / RUNTIME_VERSION;
+  const fs::path folder =
+      fs::path(variable(L"LOCALAPPDATA")) / L"Microsoft" / L"EdgeWebView" / L"Application" / RUNTIME_VERSION;
   std::error_code failed;
   fs::create_directories(folder / L"EBWebView" / L"x64", failed);
   fs::copy_file(variable(L"KLANGBRO_STAND_IN_RUNTIME"), folder / L"EBWebView" / L"x64" / L"EmbeddedBrowserWebView.dll",

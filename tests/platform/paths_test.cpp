@@ -44,7 +44,8 @@ void exercise_file_operations(const path& folder) {
 
 TEST(Paths, EveryFileOperationTakesUnicodeNames) {
   test::ScratchFolder scratch;
-  const path folder = scratch.path() / path_from_text("Sp\xC3\xA9l \xE2\x9C\x93 \xF0\x9F\x8E\xB5 \xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");
+  const path folder =
+      scratch.path() / path_from_text("Sp\xC3\xA9l \xE2\x9C\x93 \xF0\x9F\x8E\xB5 \xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");
   exercise_file_operations(folder / path_from_text("Grand Theft Auto V \xC3\xA9"));
   EXPECT_EQ(path_text(folder.filename()), "Sp\xC3\xA9l \xE2\x9C\x93 \xF0\x9F\x8E\xB5 \xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");
 }

@@ -33,14 +33,15 @@ struct Patient {
 std::unique_ptr<Patient> refusing(std::string_view call, int refusals, Fault fault = Fault::InUse) {
   auto made = std::make_unique<Patient>();
   auto left = std::make_shared<int>(refusals);
-  made->files = std::make_shared<FaultyFiles>([call = std::string(call), left, fault](std::uint64_t, std::string_view name) {
-    if (name != call || *left == 0) return std::optional<Fault>();
-    --*left;
-    return std::optional(fault);
-  });
+  made->files =
+      std::make_shared<FaultyFiles>([call = std::string(call), left, fault](std::uint64_t, std::string_view name) {
+        if (name != call || *left == 0) return std::optional<Fault>();
+        --*left;
+        return std::optional(fault);
+      });
   made->patient = std::make_unique<PatientFiles>(
-      made->files, [raw = made.get()](std::chrono::milliseconds pause) { raw->pauses.push_back(pause); },
-      RetryPauses{}, transient_for_test);
+      made->files, [raw = made.get()](std::chrono::milliseconds pause) { raw->pauses.push_back(pause); }, RetryPauses{},
+      transient_for_test);
   return made;
 }
 
@@ -57,14 +58,18 @@ TEST(PatientFiles, TriesEachRefusedCallAgainUntilItPasses) {
   test::put_file(scratch / "archive.rpf", "archive");
   using Act = std::function<SysResult<void>(PatientFiles&)>;
   const std::vector<std::pair<std::string, Act>> calls = {
-      {"move_replace", [&](PatientFiles& f) { return f.move_replace(scratch / "settings.json.tmp", scratch / "settings.json"); }},
+      {"move_replace",
+       [&](PatientFiles& f) { return f.move_replace(scratch / "settings.json.tmp", scratch / "settings.json"); }},
       {"move_no_replace", [&](PatientFiles& f) { return f.move_no_replace(scratch / "backup", scratch / "backup.2"); }},
       {"remove_file", [&](PatientFiles& f) { return f.remove_file(scratch / "backup.2"); }},
       {"write_whole_file", [&](PatientFiles& f) { return f.write_whole_file(scratch / "records.json", "{}", true); }},
       {"append_to_file", [&](PatientFiles& f) { return f.append_to_file(scratch / "log.jsonl", "{}\n"); }},
-      {"copy_file_new_flushed", [&](PatientFiles& f) { return f.copy_file_new_flushed(scratch / "archive.rpf", scratch / "original"); }},
-      {"copy_file_replace", [&](PatientFiles& f) { return f.copy_file_replace(scratch / "original", scratch / "archive.rpf"); }},
-      {"open_read_write", [&](PatientFiles& f) -> SysResult<void> {
+      {"copy_file_new_flushed",
+       [&](PatientFiles& f) { return f.copy_file_new_flushed(scratch / "archive.rpf", scratch / "original"); }},
+      {"copy_file_replace",
+       [&](PatientFiles& f) { return f.copy_file_replace(scratch / "original", scratch / "archive.rpf"); }},
+      {"open_read_write",
+       [&](PatientFiles& f) -> SysResult<void> {
          auto opened = f.open_read_write(scratch / "archive.rpf");
          if (!opened) return std::unexpected(opened.error());
          return {};

@@ -19,8 +19,8 @@ TEST(Sha256, MatchesKnownVectors) {
 
 TEST(Sha256, FileDigestEqualsDigestOfItsBytesAcrossChunkBoundaries) {
   test::ScratchFolder folder;
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1048576}, std::size_t{1048577},
-                           std::size_t{3 * 1048576 - 1}}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{1048576}, std::size_t{1048577}, std::size_t{3 * 1048576 - 1}}) {
     const std::string bytes = test::patterned_bytes(size);
     test::put_file(folder / "f", bytes);
     EXPECT_EQ(sha256_file_hex(folder / "f").value(), sha256_hex(bytes)) << size;

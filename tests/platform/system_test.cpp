@@ -5,14 +5,12 @@
 #include <array>
 #include <chrono>
 
-
 namespace klangbro::platform {
 namespace {
 
 TEST(Clock, GivesTheCurrentUnixTime) {
-  const auto expected = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+  const auto expected =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto now = static_cast<std::int64_t>(unix_seconds_now());
   EXPECT_GE(now, expected - 1);
   EXPECT_LE(now, expected + 60);

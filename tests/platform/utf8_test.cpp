@@ -18,12 +18,20 @@ TEST(Utf8, ChecksAndRepairsSequences) {
       {"", true, ""},
       {"plain ascii", true, "plain ascii"},
       {"f\xC3\xB6r \xE2\x82\xAC \xF0\x9F\x8E\xB5", true, "f\xC3\xB6r \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
-      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
-      {"\xC3", false, "\xEF\xBF\xBD"},                           // cut short at the end
-      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong "/"
-      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"a\xFF"
+       "b",
+       false,
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC3", false, "\xEF\xBF\xBD"},                                                  // cut short at the end
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong "/"
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a surrogate
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-      {"\xE2\x82" "x", false, "\xEF\xBF\xBD" "x"},              // one mark for the broken part
+      {"\xE2\x82"
+       "x",
+       false,
+       "\xEF\xBF\xBD"
+       "x"},  // one mark for the broken part
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
@@ -38,7 +46,10 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
       {"\xC2\xA0\xE3\x80\x80name\xE2\x80\xAF", "name"},  // no-break, ideographic and narrow spaces
       {"a b", "a b"},
       {"   ", ""},
-      {"\xE2\x80\x8B" "x", "\xE2\x80\x8B" "x"},  // a zero-width space is not white space
+      {"\xE2\x80\x8B"
+       "x",
+       "\xE2\x80\x8B"
+       "x"},  // a zero-width space is not white space
       {"x\xFF ", "x\xFF"},
   };
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trim_unicode_space(text), trimmed) << text;
@@ -61,9 +72,13 @@ TEST(Utf16, ConvertsBothWaysAndReplacesUnpairedSurrogates) {
   }
   const char16_t lone_high[] = {u'a', 0xD83C, u'b', 0};
   const char16_t lone_low_at_end[] = {u'a', 0xDFB5, 0};
-  EXPECT_EQ(utf8_from_utf16(lone_high), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_from_utf16(lone_high),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf8_from_utf16(lone_low_at_end), "a\xEF\xBF\xBD");
-  EXPECT_EQ(utf16_from_utf8("a\xFF" "b\xE2\x82"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(utf16_from_utf8("a\xFF"
+                            "b\xE2\x82"),
+            u"a\uFFFDb\uFFFD");
 }
 
 TEST(PathText, RoundTripsUnicodeText) {

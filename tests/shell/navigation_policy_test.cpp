@@ -20,7 +20,7 @@ TEST(NavigationPolicy, TheWindowStaysOnThePagesOwnOrigin) {
       {"klangbro://app", "klangbro://apple/index.html", false},
       {"https://app.klangbro.invalid", "https://app.klangbro.invalid.example.com/", false},
       {"https://app.klangbro.invalid", "https://app.klangbro.invalid@example.com/", false},
-      {"klangbro://app", "file:///home/player/RESIDENT.rpf", false},  // a dropped file
+      {"klangbro://app", "file:///home/player/RESIDENT.rpf", false},       // a dropped file
       {"klangbro://app", "https://klangbro.se/sv/sounds/program", false},  // even the site stays outside
       {"klangbro://app", "", false},
   };

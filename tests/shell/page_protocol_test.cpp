@@ -20,11 +20,16 @@ struct Recorder {
   PageMessageTarget target() {
     return {[this](std::string_view name, std::string_view args, AnswerPage answer) {
               args_seen.emplace_back(args);
-              if (name == "echo") answer(PageAnswer::value(std::string(args)));
-              else if (name == "keep") kept = std::move(answer);
-              else if (name == "drop") return true;
-              else if (name == "not_json") answer(PageAnswer::value("{oops"));
-              else return false;
+              if (name == "echo")
+                answer(PageAnswer::value(std::string(args)));
+              else if (name == "keep")
+                kept = std::move(answer);
+              else if (name == "drop")
+                return true;
+              else if (name == "not_json")
+                answer(PageAnswer::value("{oops"));
+              else
+                return false;
               return true;
             },
             [this](const std::string& title) { titles.push_back(title); }};
@@ -47,8 +52,7 @@ TEST(PageProtocol, AnswersEachReadableMessageOnceWithItsId) {
       {R"({"id":4,"name":"echo","args":[1,2]})", R"({"id":4,"ok":true,"value":[1,2]})"},
       {R"({"id":5,"name":"nothing","args":{}})",
        R"({"id":5,"ok":false,"error":"the program has no command named `nothing`"})"},
-      {R"({"id":6,"name":"drop","args":{}})",
-       R"({"id":6,"ok":false,"error":"the command ended without an answer"})"},
+      {R"({"id":6,"name":"drop","args":{}})", R"({"id":6,"ok":false,"error":"the command ended without an answer"})"},
       {R"({"id":7,"name":"not_json","args":{}})",
        R"({"id":7,"ok":false,"error":"the program sent an answer that is not JSON"})"},
       {R"({"id":8,"args":{}})", R"({"id":8,"ok":false,"error":"the program does not understand this message"})"},
@@ -89,7 +93,8 @@ TEST(PageProtocol, FailuresAndRefusalsAreSentAsObjectsAndText) {
   EXPECT_EQ(page_reply_json(6, PageAnswer::failure("")),
             R"({"id":6,"ok":false,"error":"the program sent an answer that is not JSON"})");
   // Text that is not UTF-8 still makes a reply the page can read.
-  EXPECT_EQ(page_reply_json(7, PageAnswer::refusal("bad \xff")), "{\"id\":7,\"ok\":false,\"error\":\"bad \xEF\xBF\xBD\"}");
+  EXPECT_EQ(page_reply_json(7, PageAnswer::refusal("bad \xff")),
+            "{\"id\":7,\"ok\":false,\"error\":\"bad \xEF\xBF\xBD\"}");
 }
 
 TEST(PageProtocol, SetTitleReachesTheWindowAndResolves) {
@@ -97,8 +102,8 @@ TEST(PageProtocol, SetTitleReachesTheWindowAndResolves) {
   recorder.receive(R"({"id":1,"name":"companion.setTitle","args":{"text":"Klangbro för datorn"}})");
   recorder.receive(R"({"id":2,"name":"companion.setTitle","args":{"text":5}})");
   EXPECT_EQ(recorder.titles, (std::vector<std::string>{"Klangbro för datorn", ""}));
-  EXPECT_EQ(recorder.replies, (std::vector<std::string>{R"({"id":1,"ok":true,"value":null})",
-                                                        R"({"id":2,"ok":true,"value":null})"}));
+  EXPECT_EQ(recorder.replies,
+            (std::vector<std::string>{R"({"id":1,"ok":true,"value":null})", R"({"id":2,"ok":true,"value":null})"}));
   EXPECT_TRUE(recorder.args_seen.empty()) << "the title never reaches the commands";
 }
 

@@ -14,8 +14,8 @@ TEST(SiteAddress, OnlyTheSitesOwnPagesCount) {
       {"https://klangbro.se/sv/sounds/program", true},
       {"https://www.klangbro.se/download", true},
       {"https://klangbro.se/", true},
-      {"https://klangbro.se", false},                  // no path: not a page address
-      {"https://klangbro.se.example.com/x", false},    // another host that only starts like the site
+      {"https://klangbro.se", false},                // no path: not a page address
+      {"https://klangbro.se.example.com/x", false},  // another host that only starts like the site
       {"https://klangbro.se@example.com/x", false},
       {"http://klangbro.se/x", false},
       {"https://KLANGBRO.SE/x", false},

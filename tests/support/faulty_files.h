@@ -34,14 +34,10 @@ inline std::error_code in_use_error() {
 
 inline std::string_view fault_name(Fault fault) {
   switch (fault) {
-    case Fault::NoSpace:
-      return "no space";
-    case Fault::IoError:
-      return "I/O error";
-    case Fault::InUse:
-      return "in use";
-    case Fault::Crash:
-      break;
+    case Fault::NoSpace: return "no space";
+    case Fault::IoError: return "I/O error";
+    case Fault::InUse: return "in use";
+    case Fault::Crash: break;
   }
   return "crash";
 }
@@ -119,7 +115,8 @@ class FaultyFiles : public platform::FileSystemWrapper {
     Handle(FaultyFiles& owner, platform::FileHandlePtr target) : HandleWrapper(owner, std::move(target)) {}
     platform::SysResult<void> write_at(std::uint64_t offset, std::span<const std::byte> data) const override {
       auto result = HandleWrapper::write_at(offset, data);
-      if (static_cast<FaultyFiles&>(owner_).take_partial()) (void)target_->write_at(offset, data.first(data.size() / 2));
+      if (static_cast<FaultyFiles&>(owner_).take_partial())
+        (void)target_->write_at(offset, data.first(data.size() / 2));
       return result;
     }
   };

@@ -17,8 +17,7 @@ namespace klangbro::test {
 inline PROCESS_MEMORY_COUNTERS_EX process_counters() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
   return counters;
 }
 inline std::uint64_t memory_taken_kib() { return process_counters().PrivateUsage / 1024; }

@@ -36,9 +36,9 @@ class RegistryKeys {
       return false;
     made_.emplace_back(hive, std::wstring(key));
     units.push_back(L'\0');
-    const LONG written = ::RegSetValueExW(opened, std::wstring(name).c_str(), 0, type,
-                                          reinterpret_cast<const BYTE*>(units.data()),
-                                          static_cast<DWORD>(units.size() * sizeof(wchar_t)));
+    const LONG written =
+        ::RegSetValueExW(opened, std::wstring(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(units.data()),
+                         static_cast<DWORD>(units.size() * sizeof(wchar_t)));
     ::RegCloseKey(opened);
     return written == ERROR_SUCCESS;
   }

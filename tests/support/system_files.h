@@ -11,6 +11,8 @@ inline platform::FileSystem& system_files() {
   return files;
 }
 
-inline std::shared_ptr<platform::FileSystem> new_system_files() { return std::make_shared<platform::SystemFileSystem>(); }
+inline std::shared_ptr<platform::FileSystem> new_system_files() {
+  return std::make_shared<platform::SystemFileSystem>();
+}
 
 }  // namespace klangbro::test

@@ -53,7 +53,8 @@ SysResult<off_t> copy_contents(int from, int to) {
 }
 
 SysResult<bool> same_file(int a, int b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) return posix::errno_error();
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

@@ -24,7 +24,7 @@ class SpawnActions {
   posix_spawn_file_actions_t* get() { return &actions_; }
 
  private:
-  posix_spawn_file_actions_t actions_ {};
+  posix_spawn_file_actions_t actions_{};
   bool ok_ = false;
 };
 

@@ -105,13 +105,13 @@ SysResult<Descriptor> connect_when_listening(const SocketAddress& address) {
 }  // namespace
 
 SysResult<std::string> raise_channel_name(int lock_fd) {
-  struct stat file{};
+  struct stat file {};
   if (::fstat(lock_fd, &file) != 0) return errno_error();
   return name_of(file);
 }
 
 SysResult<std::string> raise_channel_name(const path& lock_file) {
-  struct stat file{};
+  struct stat file {};
   if (::stat(lock_file.c_str(), &file) != 0) return errno_error();
   return name_of(file);
 }
@@ -131,8 +131,7 @@ SysResult<std::unique_ptr<RaiseListener>> RaiseListener::start(const std::string
       new RaiseListener(std::move(*listening), Descriptor(wake[0]), Descriptor(wake[1]), std::move(on_raise)));
 }
 
-RaiseListener::RaiseListener(Descriptor listening, Descriptor wake_read, Descriptor wake_write,
-                             RaiseRequested on_raise)
+RaiseListener::RaiseListener(Descriptor listening, Descriptor wake_read, Descriptor wake_write, RaiseRequested on_raise)
     : listening_(std::move(listening)),
       wake_read_(std::move(wake_read)),
       wake_write_(std::move(wake_write)),

@@ -42,8 +42,8 @@ SysResult<void> open_file_manager(const path& target) {
 SysResult<void> open_in_browser(std::string_view https_address) {
   if (!https_address.starts_with("https://")) return windows::win32_error(ERROR_INVALID_PARAMETER);
   const path address = path_from_text(https_address);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   // ShellExecuteW reports success as a value above 32.
   if (result <= 32) return windows::win32_error(result == SE_ERR_NOASSOC ? ERROR_NO_ASSOCIATION : ERROR_FILE_NOT_FOUND);
   return {};

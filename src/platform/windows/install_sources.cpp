@@ -36,7 +36,8 @@ std::optional<std::u16string> value_units(HKEY key, const std::wstring& name, DW
     if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return std::nullopt;
     if (!is_text_type(type)) return std::nullopt;
     std::u16string units((bytes + 1) / 2, u'\0');
-    const LONG read = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(units.data()), &bytes);
+    const LONG read =
+        ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(units.data()), &bytes);
     if (read == ERROR_MORE_DATA) continue;
     if (read != ERROR_SUCCESS || !is_text_type(type)) return std::nullopt;
     units.resize(bytes / 2);
@@ -47,7 +48,8 @@ std::optional<std::u16string> value_units(HKEY key, const std::wstring& name, DW
 
 // REG_EXPAND_SZ values are taken as stored: environment variables in them are not expanded.
 std::optional<std::string> read_string(RegistryHive hive, std::string_view key, std::string_view value, REGSAM view) {
-  const RegistryKey opened(hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, wide(key), view);
+  const RegistryKey opened(hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, wide(key),
+                           view);
   if (opened.get() == nullptr) return std::nullopt;
   DWORD type = 0;
   auto units = value_units(opened.get(), wide(value), type);

@@ -25,8 +25,8 @@ SysResult<std::optional<InstanceLock>> InstanceLock::take(const path& folder) {
   if (auto made = platform::create_directories(folder); !made) return std::unexpected(made.error());
   const path lock_path = folder / INSTANCE_LOCK_FILE_NAME;
   windows::Handle file(::CreateFileW(lock_path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return windows::last_win32_error();
   OVERLAPPED first_byte{};
   if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte)) {

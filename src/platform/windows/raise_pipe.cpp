@@ -83,7 +83,7 @@ SysResult<Handle> connect_when_listening(const std::wstring& name) {
   const auto deadline = Clock::now() + CONNECT_WAIT;
   for (;;) {
     Handle pipe(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_OVERLAPPED, nullptr));
+                              FILE_FLAG_OVERLAPPED, nullptr));
     if (pipe.valid()) return pipe;
     const DWORD failure = ::GetLastError();
     if (Clock::now() >= deadline) return win32_error(failure);
@@ -107,8 +107,8 @@ SysResult<std::wstring> raise_pipe_name(HANDLE lock_file) {
 
 SysResult<std::wstring> raise_pipe_name(const path& lock_file) {
   // No access asked, only the file's identity: the holder's lock and sharing are not disturbed.
-  Handle file(::CreateFileW(lock_file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(::CreateFileW(lock_file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_win32_error();
   return raise_pipe_name(file.get());
 }
@@ -116,14 +116,15 @@ SysResult<std::wstring> raise_pipe_name(const path& lock_file) {
 SysResult<std::unique_ptr<RaisePipeListener>> RaisePipeListener::start(const std::wstring& name,
                                                                        RaiseRequested on_raise) {
   // One instance, made once and reused for every client: the name is never free for another program to take.
-  Handle pipe(::CreateNamedPipeW(
-      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, PIPE_BUFFER, PIPE_BUFFER,
-      0, nullptr));
+  Handle pipe(::CreateNamedPipeW(name.c_str(),
+                                 PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                 PIPE_BUFFER, PIPE_BUFFER, 0, nullptr));
   if (!pipe.valid()) return last_win32_error();
   Handle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!stop.valid()) return last_win32_error();
-  return std::unique_ptr<RaisePipeListener>(new RaisePipeListener(std::move(pipe), std::move(stop), std::move(on_raise)));
+  return std::unique_ptr<RaisePipeListener>(
+      new RaisePipeListener(std::move(pipe), std::move(stop), std::move(on_raise)));
 }
 
 RaisePipeListener::RaisePipeListener(Handle pipe, Handle stop, RaiseRequested on_raise)

@@ -12,8 +12,8 @@ namespace klangbro::platform {
 SysResult<void> random_bytes(std::span<std::byte> buffer) {
   while (!buffer.empty()) {
     const ULONG now = static_cast<ULONG>(std::min<std::size_t>(buffer.size(), 1u << 30));
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(buffer.data()), now,
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    if (!BCRYPT_SUCCESS(
+            ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(buffer.data()), now, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
       return std::unexpected(std::make_error_code(std::errc::resource_unavailable_try_again));
     buffer = buffer.subspan(now);
   }

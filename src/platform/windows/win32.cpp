@@ -11,9 +11,9 @@ constexpr std::size_t MAX_PLAIN_PATH = 247;  // CreateDirectoryW's limit; files 
 
 std::string system_description(DWORD code) {
   wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   if (length == 0 || buffer == nullptr) return "system error " + std::to_string(code);
   std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
   ::LocalFree(buffer);
@@ -21,7 +21,8 @@ std::string system_description(DWORD code) {
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u'.' || text.back() == u' '))
     text.pop_back();
   std::string described = utf8_from_utf16(text);
-  if (!described.empty() && described[0] >= 'A' && described[0] <= 'Z') described[0] = static_cast<char>(described[0] - 'A' + 'a');
+  if (!described.empty() && described[0] >= 'A' && described[0] <= 'Z')
+    described[0] = static_cast<char>(described[0] - 'A' + 'a');
   return described;
 }
 
@@ -41,28 +42,19 @@ class Win32Category : public std::error_category {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
       case ERROR_INVALID_DRIVE:
-      case ERROR_BAD_NETPATH:
-        return std::errc::no_such_file_or_directory;
-      case ERROR_ACCESS_DENIED:
-        return std::errc::permission_denied;
+      case ERROR_BAD_NETPATH: return std::errc::no_such_file_or_directory;
+      case ERROR_ACCESS_DENIED: return std::errc::permission_denied;
       case ERROR_FILE_EXISTS:
-      case ERROR_ALREADY_EXISTS:
-        return std::errc::file_exists;
+      case ERROR_ALREADY_EXISTS: return std::errc::file_exists;
       case ERROR_SHARING_VIOLATION:
-      case ERROR_LOCK_VIOLATION:
-        return std::errc::device_or_resource_busy;
-      case ERROR_DIRECTORY:
-        return std::errc::not_a_directory;
-      case ERROR_INVALID_PARAMETER:
-        return std::errc::invalid_argument;
+      case ERROR_LOCK_VIOLATION: return std::errc::device_or_resource_busy;
+      case ERROR_DIRECTORY: return std::errc::not_a_directory;
+      case ERROR_INVALID_PARAMETER: return std::errc::invalid_argument;
       case ERROR_DISK_FULL:
-      case ERROR_HANDLE_DISK_FULL:
-        return std::errc::no_space_on_device;
+      case ERROR_HANDLE_DISK_FULL: return std::errc::no_space_on_device;
       case ERROR_NOT_ENOUGH_MEMORY:
-      case ERROR_OUTOFMEMORY:
-        return std::errc::not_enough_memory;
-      default:
-        return {code, *this};
+      case ERROR_OUTOFMEMORY: return std::errc::not_enough_memory;
+      default: return {code, *this};
     }
   }
 };

@@ -10,7 +10,7 @@
 namespace klangbro::shell::gtk {
 
 // Opens in start, else in the user's home folder.
-void show_folder_picker(GtkWindow* owner, const std::optional<std::filesystem::path>& start,
-                        const std::string& title, std::function<void(std::optional<std::filesystem::path>)> done);
+void show_folder_picker(GtkWindow* owner, const std::optional<std::filesystem::path>& start, const std::string& title,
+                        std::function<void(std::optional<std::filesystem::path>)> done);
 
 }  // namespace klangbro::shell::gtk

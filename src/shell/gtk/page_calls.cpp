@@ -132,9 +132,8 @@ std::expected<std::string, PageCallRefusal> body_of(WebKitURISchemeRequest* requ
 
 void inject_page_api(WebKitUserContentManager* manager) {
   const std::string script = page_api_script(PageTransport::WebKit);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, user_script);
   webkit_user_script_unref(user_script);
 }
@@ -148,9 +147,8 @@ void answer_page_call(WebKitURISchemeRequest* request, const PageMessageTarget& 
   const std::expected<std::string, PageCallRefusal> body = body_of(request);
   if (!body) return finish(request, refusal_response(body.error()));
   auto pending = std::make_shared<PendingResponse>(request);
-  receive_page_message(target, *body, [pending](std::string reply_json) {
-    pending->send_once(json_response(std::move(reply_json)));
-  });
+  receive_page_message(target, *body,
+                       [pending](std::string reply_json) { pending->send_once(json_response(std::move(reply_json))); });
 }
 
 }  // namespace klangbro::shell::gtk

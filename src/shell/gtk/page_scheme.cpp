@@ -62,8 +62,8 @@ void answer_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_page_scheme(WebKitWebContext* context, const PageOrigin& origin) {
   const std::string scheme(PAGE_SCHEME);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_page_request,
-                                         const_cast<PageOrigin*>(&origin), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_page_request, const_cast<PageOrigin*>(&origin),
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

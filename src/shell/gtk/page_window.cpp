@@ -12,9 +12,7 @@ namespace klangbro::shell::gtk {
 
 namespace {
 
-GdkRGBA rgba_of(Rgb colour) {
-  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
-}
+GdkRGBA rgba_of(Rgb colour) { return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0}; }
 
 }  // namespace
 
@@ -39,8 +37,8 @@ PageWindow::~PageWindow() {
 WebKitWebView* PageWindow::create_view() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   inject_page_api(manager);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                            "user-content-manager", manager, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", manager, nullptr));
   g_object_unref(manager);
   apply_page_policy(view);
   return view;

@@ -21,9 +21,9 @@ using Picked = std::optional<std::filesystem::path>;
 
 void open_in(IFileOpenDialog* dialog, const Picked& start) {
   ComPtr<IShellItem> folder;
-  const bool found = start ? SUCCEEDED(SHCreateItemFromParsingName(start->c_str(), nullptr, IID_PPV_ARGS(&folder)))
-                           : SUCCEEDED(SHGetKnownFolderItem(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr,
-                                                            IID_PPV_ARGS(&folder)));
+  const bool found =
+      start ? SUCCEEDED(SHCreateItemFromParsingName(start->c_str(), nullptr, IID_PPV_ARGS(&folder)))
+            : SUCCEEDED(SHGetKnownFolderItem(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, IID_PPV_ARGS(&folder)));
   if (found) dialog->SetFolder(folder.Get());
 }
 

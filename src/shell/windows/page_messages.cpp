@@ -32,8 +32,8 @@ HRESULT on_message(const PageMessageTarget& target, const std::weak_ptr<ReplyCha
 
 }  // namespace
 
-HRESULT connect_page_messages(ICoreWebView2* view, const PageMessageTarget& target,
-                              std::weak_ptr<ReplyChannel> channel, std::function<void(HRESULT)> done) {
+HRESULT connect_page_messages(ICoreWebView2* view, const PageMessageTarget& target, std::weak_ptr<ReplyChannel> channel,
+                              std::function<void(HRESULT)> done) {
   auto received = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
       [&target, channel](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         return on_message(target, channel, args);

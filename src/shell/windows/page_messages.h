@@ -15,7 +15,7 @@ struct ReplyChannel {
 
 // Adds the page API script at document creation; done runs once the runtime has registered it (or failed
 // to). Messages from any other origin than the page's are ignored. The target must outlive the view.
-HRESULT connect_page_messages(ICoreWebView2* view, const PageMessageTarget& target,
-                              std::weak_ptr<ReplyChannel> channel, std::function<void(HRESULT)> done);
+HRESULT connect_page_messages(ICoreWebView2* view, const PageMessageTarget& target, std::weak_ptr<ReplyChannel> channel,
+                              std::function<void(HRESULT)> done);
 
 }  // namespace klangbro::shell::windows

@@ -68,7 +68,8 @@ HRESULT restrict_settings(ICoreWebView2* view) {
 // either, since every navigation away is cancelled.
 void refuse_downloads(ICoreWebView2* view) {
   ComPtr<ICoreWebView2_4> with_downloads;
-  if (FAILED(view->QueryInterface(__uuidof(ICoreWebView2_4), reinterpret_cast<void**>(with_downloads.GetAddressOf())))) {
+  if (FAILED(
+          view->QueryInterface(__uuidof(ICoreWebView2_4), reinterpret_cast<void**>(with_downloads.GetAddressOf())))) {
     return;
   }
   EventRegistrationToken token{};

@@ -33,8 +33,8 @@ HRESULT answer(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRe
   const std::span<const unsigned char> bytes = file ? file->bytes : std::span<const unsigned char>{};
   ComPtr<IStream> content;
   content.Attach(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
-  const std::wstring headers = to_wide(
-      page_response_headers(file ? file->content_type : "text/plain; charset=utf-8", source));
+  const std::wstring headers =
+      to_wide(page_response_headers(file ? file->content_type : "text/plain; charset=utf-8", source));
   ComPtr<ICoreWebView2WebResourceResponse> response;
   const HRESULT made = environment->CreateWebResourceResponse(content.Get(), file ? 200 : 404,
                                                               file ? L"OK" : L"Not Found", headers.c_str(), &response);

@@ -33,8 +33,9 @@ HICON load_icon(int metric, UINT dpi) {
 
 PageWindow::PageWindow(const ShellContext& context, CommandHandler on_command, RuntimeLoader loader,
                        std::filesystem::path data_folder)
-    : config_(context.window),
-      messages_{std::move(on_command), [this](const std::string& title) { set_title(title); }} {
+    : config_(context.window), messages_{std::move(on_command), [this](const std::string& title) {
+                                           set_title(title);
+                                         }} {
   const Rgb colour = config_.background;
   background_ = CreateSolidBrush(RGB(colour.red, colour.green, colour.blue));
   create_window(config_);
@@ -132,8 +133,7 @@ LRESULT PageWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       window_ = nullptr;
       PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window_, message, wparam, lparam);
 }

@@ -60,8 +60,8 @@ std::optional<RuntimeLoader> through_loader(const std::filesystem::path& folder)
   if (folder.empty()) return std::nullopt;
   HMODULE module = LoadLibraryExW((folder / LOADER_FILE).wstring().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) return std::nullopt;
-  const auto create = entry_point<CreateCoreWebView2EnvironmentWithOptionsFunction>(
-      module, "CreateCoreWebView2EnvironmentWithOptions");
+  const auto create =
+      entry_point<CreateCoreWebView2EnvironmentWithOptionsFunction>(module, "CreateCoreWebView2EnvironmentWithOptions");
   if (create == nullptr || !runtime_installed(module)) {
     log_line("WebView2Loader.dll beside the program cannot be used or finds no runtime; looking without it");
     FreeLibrary(module);

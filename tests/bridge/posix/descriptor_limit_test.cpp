@@ -92,13 +92,16 @@ TEST(ConnectionLimits, ServesTheSiteWhileElevenHundredIdleConnectionsAreOpen) {
   std::vector<std::unique_ptr<HttpConnection>> idle;
   for (int i = 0; i < 1100; ++i) idle.push_back(std::make_unique<HttpConnection>(bridge.port));
 
-  const auto paired = HttpConnection(bridge.port).send(
-      request("POST", "/pair", R"({"code":")" + bridge.code + R"("})").header("Content-Type", "application/json"));
+  const auto paired = HttpConnection(bridge.port)
+                          .send(request("POST", "/pair", R"({"code":")" + bridge.code + R"("})")
+                                    .header("Content-Type", "application/json"));
   ASSERT_EQ(paired.status, 200u) << paired.body;
   const std::string token = nlohmann::json::parse(paired.body)["token"];
   EXPECT_EQ(HttpConnection(bridge.port).send(get("/status")).status, 200u);
-  const auto container = HttpConnection(bridge.port).send(
-      get("/containers/resident/0").header("Authorization", "Bearer " + token).header("Origin", "https://klangbro.se"));
+  const auto container = HttpConnection(bridge.port)
+                             .send(get("/containers/resident/0")
+                                       .header("Authorization", "Bearer " + token)
+                                       .header("Origin", "https://klangbro.se"));
   EXPECT_EQ(container.status, 200u);
   EXPECT_EQ(container.body.size(), 2000u);
   EXPECT_TRUE(bridge.running());

@@ -56,14 +56,16 @@ TEST_P(RegistrySearch, FindsTheGameThroughTheRegistryWithANonAsciiPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     EverySource, RegistrySearch,
-    testing::Values(
-        RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Rockstar Games\\Grand Theft Auto V", L"InstallFolder", ""},
-        RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\Rockstar Games\\Grand Theft Auto V", L"InstallFolderEpic", ""},
-        RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV Enhanced", L"InstallFolderSteam", ""},
-        RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Valve\\Steam", L"InstallPath",
-                       "steamapps\\common\\Grand Theft Auto V"},
-        RegistrySource{HKEY_CURRENT_USER, L"SOFTWARE\\Valve\\Steam", L"SteamPath",
-                       "steamapps\\common\\Grand Theft Auto V Enhanced"}));
+    testing::Values(RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Rockstar Games\\Grand Theft Auto V",
+                                   L"InstallFolder", ""},
+                    RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\Rockstar Games\\Grand Theft Auto V",
+                                   L"InstallFolderEpic", ""},
+                    RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV Enhanced",
+                                   L"InstallFolderSteam", ""},
+                    RegistrySource{HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Valve\\Steam", L"InstallPath",
+                                   "steamapps\\common\\Grand Theft Auto V"},
+                    RegistrySource{HKEY_CURRENT_USER, L"SOFTWARE\\Valve\\Steam", L"SteamPath",
+                                   "steamapps\\common\\Grand Theft Auto V Enhanced"}));
 
 TEST_F(RegistrySearch, FindsTheGameInASteamLibraryListedWithANonAsciiPath) {
   const fs::path steam = folder.path() / "Steam";
@@ -72,8 +74,10 @@ TEST_F(RegistrySearch, FindsTheGameInASteamLibraryListedWithANonAsciiPath) {
   fs::create_directories(steam / "steamapps");
   std::string listed = path_text(library);
   for (std::size_t at = 0; (at = listed.find('\\', at)) != std::string::npos; at += 2) listed.insert(at, "\\");
-  test::put_file(steam / "steamapps" / "libraryfolders.vdf", "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + listed + "\"\n\t}\n}\n");
-  ASSERT_TRUE(keys.put_text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Valve\\Steam", L"InstallPath", path_text(steam)));
+  test::put_file(steam / "steamapps" / "libraryfolders.vdf",
+                 "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + listed + "\"\n\t}\n}\n");
+  ASSERT_TRUE(
+      keys.put_text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Valve\\Steam", L"InstallPath", path_text(steam)));
   EXPECT_EQ(path_text(found_with_system_sources(folder.path()).value_or(fs::path())),
             path_text(library / "steamapps" / "common" / "Grand Theft Auto V"));
 }

@@ -65,9 +65,8 @@ TEST(InstallSources, LinuxHasNoRegistryAndNoDefaultFolders) {
 // A stand-in for xdg-open that records the arguments it was given, one per line.
 void install_recording_opener(const fs::path& bin, const fs::path& record) {
   fs::create_directories(bin);
-  test::put_file(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                       record.string() + ".part'\n/bin/mv '" + record.string() + ".part' '" +
-                                       record.string() + "'\n");
+  test::put_file(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.string() +
+                                       ".part'\n/bin/mv '" + record.string() + ".part' '" + record.string() + "'\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
 }
 

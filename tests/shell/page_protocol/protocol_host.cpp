@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const std::string transport = argv[2];
     if (transport == "webkit" || transport == "webview2") {
       std::cout << klangbro::shell::page_api_script(transport == "webkit" ? klangbro::shell::PageTransport::WebKit
-                                                                           : klangbro::shell::PageTransport::WebView2);
+                                                                          : klangbro::shell::PageTransport::WebView2);
       return 0;
     }
   }

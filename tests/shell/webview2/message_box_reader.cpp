@@ -32,7 +32,8 @@ std::wstring message_text(HWND box) {
   HWND text = GetDlgItem(box, MESSAGE_TEXT_ID);
   if (text == nullptr) return {};
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(text, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &length) || length == 0) return {};
+  if (!SendMessageTimeoutW(text, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, ANSWER_MS, &length) || length == 0)
+    return {};
   std::wstring read(length + 1, L'\0');
   DWORD_PTR copied = 0;
   if (!SendMessageTimeoutW(text, WM_GETTEXT, read.size(), reinterpret_cast<LPARAM>(read.data()), SMTO_ABORTIFHUNG,

@@ -428,17 +428,15 @@ class View final : public Unknown<ICoreWebView2_4> {
     return keep(record.message_received, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override NOT_USED;
-  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR, LPCWSTR,
-                                                       ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override
-      NOT_USED;
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE GoBack() override NOT_USED;
   HRESULT STDMETHODCALLTYPE GoForward() override NOT_USED;
-  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR,
-                                                             ICoreWebView2DevToolsProtocolEventReceiver**) override
-      NOT_USED;
+  HRESULT STDMETHODCALLTYPE
+  GetDevToolsProtocolEventReceiver(LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**) override NOT_USED;
   HRESULT STDMETHODCALLTYPE Stop() override NOT_USED;
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                                                    EventRegistrationToken* token) override {
@@ -537,11 +535,11 @@ class Controller final : public Unknown<ICoreWebView2Controller2> {
   HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*,
                                                    EventRegistrationToken*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken) override NOT_USED;
-  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) override
-      NOT_USED;
+  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler*,
+                                         EventRegistrationToken*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) override NOT_USED;
-  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) override
-      NOT_USED;
+  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler*,
+                                          EventRegistrationToken*) override NOT_USED;
   HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override NOT_USED;
   HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler*,
                                                       EventRegistrationToken*) override NOT_USED;
@@ -566,8 +564,8 @@ class Controller final : public Unknown<ICoreWebView2Controller2> {
 
 class Environment final : public Unknown<ICoreWebView2Environment> {
  public:
-  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+  HRESULT STDMETHODCALLTYPE
+  CreateCoreWebView2Controller(HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(handler);
     // A test asks for the first controller to meet a runtime folder an update has just removed.
     static bool gone_once = GetEnvironmentVariableW(L"KLANGBRO_STAND_IN_CONTROLLER_GONE_ONCE", nullptr, 0) > 0;
@@ -615,7 +613,8 @@ std::vector<BYTE> read_all(IStream* stream) {
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
   BYTE chunk[4096];
   ULONG read = 0;
-  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0) bytes.insert(bytes.end(), chunk, chunk + read);
+  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0)
+    bytes.insert(bytes.end(), chunk, chunk + read);
   return bytes;
 }
 
@@ -623,9 +622,9 @@ std::vector<BYTE> read_all(IStream* stream) {
 
 extern "C" {
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   record.user_data_folder = user_data_folder ? user_data_folder : L"";
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> kept(handler);
   later([kept] {
@@ -648,9 +647,10 @@ bool browser_beside_library() {
   return GetFileAttributesW((folder + L"\\msedgewebview2.exe").c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(bool check_running_instance, int runtime_type, PCWSTR user_data_folder,
+                                                IUnknown* options,
+                                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   ++record.internal_calls;
   record.check_running_instance = check_running_instance;
   record.runtime_type = runtime_type;

@@ -23,8 +23,8 @@ __declspec(dllexport) void stand_in_post_from_page(const wchar_t* source, const 
 __declspec(dllexport) UINT stand_in_posted_count();
 __declspec(dllexport) const wchar_t* stand_in_posted(UINT index);
 // Requests a resource as the page would; the window's response is read back. FALSE when nobody answered.
-__declspec(dllexport) BOOL stand_in_request(const wchar_t* uri, int* status, const wchar_t** headers,
-                                            const BYTE** content, UINT* size);
+__declspec(dllexport) BOOL
+    stand_in_request(const wchar_t* uri, int* status, const wchar_t** headers, const BYTE** content, UINT* size);
 __declspec(dllexport) void stand_in_change_title(const wchar_t* title);
 // TRUE when the window handled the request (so no window opens).
 __declspec(dllexport) BOOL stand_in_new_window(const wchar_t* uri, BOOL by_user);

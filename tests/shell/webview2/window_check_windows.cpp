@@ -80,7 +80,8 @@ bool wait_until(const std::function<bool()>& ready) {
 }
 
 std::wstring posted(UINT index) {
-  return on_window_thread<std::wstring>([index] { return std::wstring(driver<const wchar_t* (*)(UINT)>("stand_in_posted")(index)); });
+  return on_window_thread<std::wstring>(
+      [index] { return std::wstring(driver<const wchar_t* (*)(UINT)>("stand_in_posted")(index)); });
 }
 
 // Sends a page message and returns the next reply the window posts, or "" when none comes.
@@ -97,13 +98,16 @@ std::wstring round_trip(const wchar_t* source, const std::wstring& json) {
 HWND main_window() { return FindWindowW(L"KlangbroPageWindow", nullptr); }
 
 void check_script_and_first_page() {
-  const std::wstring script = on_window_thread<std::wstring>([] { return std::wstring(driver<const wchar_t* (*)()>("stand_in_document_script")()); });
+  const std::wstring script = on_window_thread<std::wstring>(
+      [] { return std::wstring(driver<const wchar_t* (*)()>("stand_in_document_script")()); });
   expect(call<UINT>("stand_in_document_script_count") == 1, "the page API script is added at document creation once");
   expect(to_utf8(script) == klangbro::shell::page_api_script(klangbro::shell::PageTransport::WebView2),
          "the script is the WebView2 page API");
-  const std::wstring first = on_window_thread<std::wstring>([] { return std::wstring(driver<const wchar_t* (*)()>("stand_in_first_navigation")()); });
+  const std::wstring first = on_window_thread<std::wstring>(
+      [] { return std::wstring(driver<const wchar_t* (*)()>("stand_in_first_navigation")()); });
   expect(first == PAGE, "the first page opened is index.html on the page's origin: " + to_utf8(first));
-  const std::wstring data = on_window_thread<std::wstring>([] { return std::wstring(driver<const wchar_t* (*)()>("stand_in_user_data_folder")()); });
+  const std::wstring data = on_window_thread<std::wstring>(
+      [] { return std::wstring(driver<const wchar_t* (*)()>("stand_in_user_data_folder")()); });
   expect(data.ends_with(L"\\com.klangbro.companion\\WebView2") || data.ends_with(L"/com.klangbro.companion/WebView2"),
          "the web view keeps its data in local application data: " + to_utf8(data));
 #ifdef NDEBUG
@@ -271,12 +275,12 @@ int main() {
     std::fprintf(stderr, "FAILED: the checks did not finish\n");
     std::_Exit(3);
   }).detach();
-  const klangbro::shell::ShellContext context{klangbro::shell::MAIN_WINDOW, klangbro::shell::window_check_page_files(),
-                                              {}, "com.klangbro.companion"};
+  const klangbro::shell::ShellContext context{
+      klangbro::shell::MAIN_WINDOW, klangbro::shell::window_check_page_files(), {}, "com.klangbro.companion"};
   const auto ran = klangbro::shell::run_shell(context, {answer_check_command, [](klangbro::shell::WindowShell& shell) {
-                                                        std::thread(run_checks, std::ref(shell)).detach();
-                                                        return std::expected<void, std::string>{};
-                                                      }});
+                                                          std::thread(run_checks, std::ref(shell)).detach();
+                                                          return std::expected<void, std::string>{};
+                                                        }});
   if (!ran) {
     std::fprintf(stderr, "FAILED: %s\n", ran.error().c_str());
     return 4;

@@ -24,7 +24,8 @@ constexpr DWORD POLL_MS = 50;
 HWND program_window() { return FindWindowW(WINDOW_CLASS, nullptr); }
 
 std::string narrow(std::wstring_view text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   if (size > 0) {
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
@@ -77,7 +78,9 @@ bool minimise() {
 }
 
 // Fails as soon as the window is seen anything but minimised within the watch.
-bool stays_minimised() { return minimised() && !wait_until([] { return !minimised(); }, WATCH_MS); }
+bool stays_minimised() {
+  return minimised() && !wait_until([] { return !minimised(); }, WATCH_MS);
+}
 
 bool close() {
   HWND window = program_window();
@@ -128,9 +131,10 @@ int check_lock(std::string_view relative) {
 }
 
 int usage() {
-  std::fputs("usage: window_state_probe appears|minimise|restored|minimised|stays-minimised|close\n"
-             "       window_state_probe locked <lock file under %APPDATA%>\n",
-             stderr);
+  std::fputs(
+      "usage: window_state_probe appears|minimise|restored|minimised|stays-minimised|close\n"
+      "       window_state_probe locked <lock file under %APPDATA%>\n",
+      stderr);
   return 2;
 }
 

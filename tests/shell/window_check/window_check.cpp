@@ -161,12 +161,12 @@ int main() {
     finish(3);
   }).detach();
 
-  const klangbro::shell::ShellContext context{klangbro::shell::MAIN_WINDOW,
-                                              klangbro::shell::window_check_page_files(), {}, {}};
+  const klangbro::shell::ShellContext context{
+      klangbro::shell::MAIN_WINDOW, klangbro::shell::window_check_page_files(), {}, {}};
   auto ran = klangbro::shell::run_shell(context, {answer_check_command, [](klangbro::shell::WindowShell& window) {
-                                                  open_window = &window;
-                                                  return std::expected<void, std::string>{};
-                                                }});
+                                                    open_window = &window;
+                                                    return std::expected<void, std::string>{};
+                                                  }});
   if (!ran) std::fprintf(stderr, "FAILED: %s\n", ran.error().c_str());
   finish(4);
 }
