@@ -92,6 +92,7 @@ struct Record {
   BOOL developer_tools = TRUE;
   BOOL context_menus = TRUE;
   RECT bounds{};
+  int visible = -1;  // -1 until the window says
   bool controller_made = false;
   std::vector<ComPtr<ICoreWebView2NavigationStartingEventHandler>> navigation_starting;
   std::vector<ComPtr<ICoreWebView2WebMessageReceivedEventHandler>> message_received;
@@ -516,7 +517,10 @@ class View final : public Unknown<ICoreWebView2_4> {
 class Controller final : public Unknown<ICoreWebView2Controller2> {
  public:
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL*) override NOT_USED;
-  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    record.visible = visible ? 1 : 0;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
     *bounds = record.bounds;
     return S_OK;
@@ -694,6 +698,7 @@ const wchar_t* stand_in_first_navigation() {
 BOOL stand_in_developer_tools() { return record.developer_tools; }
 BOOL stand_in_context_menus() { return record.context_menus; }
 RECT stand_in_bounds() { return record.bounds; }
+int stand_in_visible() { return record.visible; }
 
 BOOL stand_in_navigate(const wchar_t* uri) {
   const auto args = make<NavigationArgs>(uri);

@@ -14,6 +14,8 @@ __declspec(dllexport) const wchar_t* stand_in_first_navigation();
 __declspec(dllexport) BOOL stand_in_developer_tools();
 __declspec(dllexport) BOOL stand_in_context_menus();
 __declspec(dllexport) RECT stand_in_bounds();
+// What the window last said of the web view's visibility: 1 shown, 0 hidden, -1 never said.
+__declspec(dllexport) int stand_in_visible();
 
 // Fires NavigationStarting as the browser would; TRUE when the window cancelled it.
 __declspec(dllexport) BOOL stand_in_navigate(const wchar_t* uri);

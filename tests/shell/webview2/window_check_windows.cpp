@@ -211,16 +211,32 @@ void check_title_and_size() {
              std::to_string(inner.bottom));
 }
 
-// What a later start of the program asks for: a minimised window comes back and takes the foreground.
+// What a later start of the program asks for: a minimised window comes back and takes the foreground. While
+// minimised the web view is hidden, so the page's timers and painting rest.
 void check_bring_to_front(klangbro::shell::WindowShell& shell) {
   HWND window = main_window();
-  const bool raised = on_window_thread<bool>([&shell, window] {
+  struct Seen {
+    bool minimised = false;
+    int view_while_minimised = -1;
+    bool raised = false;
+    int view_when_raised = -1;
+  };
+  const auto visible = [] { return driver<int (*)()>("stand_in_visible")(); };
+  const Seen seen = on_window_thread<Seen>([&shell, window, visible] {
+    Seen now;
     ShowWindow(window, SW_MINIMIZE);
-    if (!IsIconic(window)) return false;
+    now.minimised = IsIconic(window);
+    now.view_while_minimised = visible();
     shell.bring_to_front("");
-    return !IsIconic(window) && IsWindowVisible(window) && GetForegroundWindow() == window;
+    now.raised = !IsIconic(window) && IsWindowVisible(window) && GetForegroundWindow() == window;
+    now.view_when_raised = visible();
+    return now;
   });
-  expect(raised, "a minimised window is restored and brought to the front");
+  expect(seen.minimised && seen.raised, "a minimised window is restored and brought to the front");
+  expect(seen.view_while_minimised == 0 && seen.view_when_raised == 1,
+         "the web view is hidden while the window is minimised and shown when it is restored (the view's state: " +
+             std::to_string(seen.view_while_minimised) + " minimised, " + std::to_string(seen.view_when_raised) +
+             " restored; 1 shown, 0 hidden, -1 never set)");
 }
 
 // Without the loader the window called the runtime's own entry point; when the stand-in's first controller met a
