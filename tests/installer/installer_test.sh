@@ -25,8 +25,38 @@ wineboot -i >/dev/null 2>&1
 wineserver -w
 
 failures=0
+# A failed check prints how its command ended and what it said. Output goes through files, never a pipe:
+# Wine's services, started by whichever wine call finds no server, keep the output they inherit open.
 check() {
-  if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+  local status=0
+  eval "$2" >"$scratch/check.out" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1 (status $status)"
+    sed 's/^/    /' "$scratch/check.out"
+    failures=$((failures + 1))
+  fi
+}
+# `wine reg query`. Now and then Wine ends a query with status 1 and not a word (about one in 200 queries on a
+# busy machine, seen apart from this test); such a query is asked once more, and the test's output says so.
+notices="$scratch/wine-notices.txt"
+rm -f "$notices"
+registry_query() {
+  local status=0
+  wine reg query "$@" >"$scratch/query.out" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] && [ ! -s "$scratch/query.out" ]; then
+    echo "wine reg query $* ended with status $status and no word; asked once more" >>"$notices"
+    status=0
+    wine reg query "$@" >"$scratch/query.out" 2>&1 || status=$?
+  fi
+  cat "$scratch/query.out"
+  return "$status"
+}
+# Absent only when the registry says so: a query that did not run proves nothing.
+registry_lacks() {
+  registry_query "$@" >"$scratch/lacks.out" && { cat "$scratch/lacks.out"; return 1; }
+  grep -q 'Unable to find the specified registry' "$scratch/lacks.out" || { cat "$scratch/lacks.out"; return 1; }
 }
 
 user_dir="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local/.. | grep -v '/Public/' | head -n 1)"
@@ -64,7 +94,7 @@ check "a failed download is tried from Microsoft's permanent link" \
 check "and nothing downloaded is checked or run" "! grep -q '^powershell.exe\\|^MicrosoftEdgeWebview2Setup.exe' '$record'"
 check "the setup goes on without the runtime" "[ -f '$install_dir/klangbro-companion.exe' ]"
 check "no runtime was registered" \
-  "! wine reg query 'HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' >/dev/null 2>&1"
+  "registry_lacks 'HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'"
 
 rm -f "$record"
 wine "$scratch/klangbro-companion-setup.exe" /S
@@ -81,13 +111,13 @@ check "the uninstaller is installed" "[ -f '$install_dir/uninstall.exe' ]"
 check "the Start-menu shortcut exists" "[ -f '$shortcut' ]"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.klangbro.companion'
 check "the uninstaller is registered for the user" \
-  "wine reg query '$uninstall_key' /v UninstallString 2>/dev/null | grep -q 'uninstall.exe'"
+  "registry_query '$uninstall_key' /v UninstallString | grep 'uninstall.exe'"
 check "klangbro-companion: links open the program with the link" \
-  "wine reg query 'HKCU\\Software\\Classes\\klangbro-companion\\shell\\open\\command' 2>/dev/null | grep -q 'klangbro-companion.exe\" \"%1\"'"
+  "registry_query 'HKCU\\Software\\Classes\\klangbro-companion\\shell\\open\\command' | grep 'klangbro-companion.exe\" \"%1\"'"
 check "the link scheme is marked as one" \
-  "wine reg query 'HKCU\\Software\\Classes\\klangbro-companion' /v 'URL Protocol' >/dev/null 2>&1"
+  "registry_query 'HKCU\\Software\\Classes\\klangbro-companion' /v 'URL Protocol'"
 check "nothing was written for all users" \
-  "! wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.klangbro.companion' >/dev/null 2>&1"
+  "registry_lacks 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.klangbro.companion'"
 check "the setup carries no WebView2Loader.dll" "[ ! -e '$install_dir/WebView2Loader.dll' ]"
 
 # The installed program finds the runtime the bootstrapper registered and opens its window.
@@ -109,12 +139,13 @@ while [ -e "$install_dir/klangbro-companion.exe" ] && [ "$(date +%s)" -lt "$dead
 
 check "the uninstaller removes the program" "[ ! -e '$install_dir/klangbro-companion.exe' ]"
 check "the uninstaller removes the shortcut" "[ ! -e '$shortcut' ]"
-check "the uninstaller removes its registration" "! wine reg query '$uninstall_key' >/dev/null 2>&1"
+check "the uninstaller removes its registration" "registry_lacks '$uninstall_key'"
 check "the uninstaller removes the link scheme" \
-  "! wine reg query 'HKCU\\Software\\Classes\\klangbro-companion' >/dev/null 2>&1"
+  "registry_lacks 'HKCU\\Software\\Classes\\klangbro-companion'"
 check "settings stay" "[ -f '$roaming_data/settings.json' ]"
 check "the journal stays" "[ -f '$roaming_data/log.jsonl' ]"
 check "backups stay" "[ -f '$local_data/backups/RESIDENT.rpf.20260101T000000Z' ]"
 check "the records of the original copies stay" "[ -f '$local_data/backups/originals.json' ]"
 
+[ ! -s "$notices" ] || cat "$notices"
 [ "$failures" -eq 0 ]

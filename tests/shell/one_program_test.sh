@@ -27,6 +27,14 @@ fail() {
   exit 1
 }
 
+# Whether the virtual X server still takes new clients, for a start that could not reach it.
+display_state() {
+  local number="${DISPLAY#*:}"
+  local socket="/tmp/.X11-unix/X${number%%.*}"
+  echo "display $DISPLAY: socket $([ -S "$socket" ] && echo present || echo missing)," \
+    "$(xdpyinfo >/dev/null 2>&1 && echo "answers a new client" || echo "refuses a new client")"
+}
+
 local_dir="$HOME/.local/share/com.klangbro.companion"
 # Every file and folder of both data folders with its size, time, mode and content hash.
 snapshot() {
@@ -91,6 +99,6 @@ uncover
 kill -KILL "$companion_pid"
 wait "$companion_pid" 2>/dev/null || true
 start_companion "$exe"
-wait_for_window 60 || fail "no program started after the first was killed: $(cat "$session_dir/stderr")"
+wait_for_window 60 || fail "no program started after the first was killed: $(cat "$session_dir/stderr") ($(display_state))"
 companion_running || fail "the start after a killed program ended"
 echo "PASSED"
