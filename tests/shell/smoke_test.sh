@@ -35,8 +35,10 @@ grep -q '"version": "0.1.0"' "$data_dir/bridge.json" || fail "bridge.json holds 
 echo "bridge on port $port, bridge.json after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 reply="$(bridge_get "$port" /status)" || fail "GET /status on port $port did not answer"
-echo "$reply" | head -1 | grep -q '^HTTP/1.1 200' || fail "GET /status answered: $(echo "$reply" | head -1)"
-echo "$reply" | grep -q '"version":"0.1.0"' || fail "GET /status body: $reply"
+# Here-strings, not `echo | grep -q`: echo writes line by line, and a reader that stops at its first match
+# leaves echo writing into a closed pipe, which pipefail counts as a failure.
+[[ "$reply" == "HTTP/1.1 200"* ]] || fail "GET /status answered: $(head -1 <<<"$reply")"
+grep -q '"version":"0.1.0"' <<<"$reply" || fail "GET /status body: $reply"
 
 shot="$session_dir/window.png"
 if ! wait_for_painted_window "$shot" 60; then
@@ -58,7 +60,7 @@ esac
 
 # The window cannot be made smaller than 820 x 600 and carries the brand icons.
 hints="$(xprop -id "$(window_id)" WM_NORMAL_HINTS)"
-echo "$hints" | grep -q "minimum size: 820 by 600" || fail "no smallest size of 820 x 600: $hints"
+grep -q "minimum size: 820 by 600" <<<"$hints" || fail "no smallest size of 820 x 600: $hints"
 icons="$(xprop -id "$(window_id)" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
 case "$icons" in
   *"Icon (16 x 16)"*"Icon (64 x 64)"*) echo "icons: $icons" ;;
