@@ -85,6 +85,29 @@ std::uint32_t tree_max(const std::vector<std::uint32_t>& tree, std::uint64_t fro
   return best;
 }
 
+// Where a run of `count` entries of `Stride` bytes, starting at `position`, lies among the leaves of its class
+// (the entries whose position has the same remainder `shift`): its first and last leaf, the first entry inside
+// the first leaf and the end inside the last.
+struct LeafRun {
+  std::uint64_t shift;
+  std::uint64_t first_leaf;
+  std::uint64_t last_leaf;
+  std::int32_t from;
+  std::int32_t to;
+};
+
+template <std::uint64_t Stride>
+LeafRun leaf_run(std::uint64_t position, std::uint64_t count) {
+  constexpr std::uint64_t per_leaf = AwcTableIndex::LEAF_BYTES / Stride;
+  const std::uint64_t shift = position % Stride;
+  const std::uint64_t first_entry = (position - shift) / Stride;  // of this class, from the file's start
+  const std::uint64_t end_entry = first_entry + count;
+  const std::uint64_t first_leaf = first_entry / per_leaf;
+  const std::uint64_t last_leaf = (end_entry - 1) / per_leaf;
+  return LeafRun{shift, first_leaf, last_leaf, static_cast<std::int32_t>(first_entry % per_leaf),
+                 static_cast<std::int32_t>(end_entry - last_leaf * per_leaf)};
+}
+
 }  // namespace
 
 AwcTableIndex::Piece* AwcTableIndex::piece_at(std::uint64_t piece) {
@@ -166,15 +189,9 @@ const std::byte* AwcTableIndex::leaf_bytes(std::uint64_t leaf, std::uint64_t shi
 
 std::optional<std::uint64_t> AwcTableIndex::chunks_announced(std::uint64_t position, std::uint64_t count) {
   if (count == 0) return 0;
-  const std::uint64_t shift = position % 4;                 // 0 or 2
-  const std::uint64_t first_word = (position - shift) / 4;  // words of this class, counted from the file's start
-  const std::uint64_t end_word = first_word + count;
-  const std::uint64_t first_leaf = first_word / WORDS_PER_LEAF;
-  const std::uint64_t last_leaf = (end_word - 1) / WORDS_PER_LEAF;
+  const auto [shift, first_leaf, last_leaf, from, to] = leaf_run<4>(position, count);  // shift 0 or 2
   const std::byte* first = leaf_bytes(first_leaf, shift);
   if (first == nullptr) return std::nullopt;
-  const auto from = static_cast<std::int32_t>(first_word % WORDS_PER_LEAF);
-  const auto to = static_cast<std::int32_t>(end_word - last_leaf * WORDS_PER_LEAF);
   if (first_leaf == last_leaf) return leaf_chunks_between(first, from, to);
   const std::byte* last = leaf_bytes(last_leaf, shift);
   if (last == nullptr) return std::nullopt;
@@ -194,15 +211,9 @@ std::optional<std::uint64_t> AwcTableIndex::chunks_announced(std::uint64_t posit
 
 std::optional<std::uint64_t> AwcTableIndex::largest_chunk_end(std::uint64_t position, std::uint64_t count) {
   if (count == 0) return 0;
-  const std::uint64_t shift = position % 8;                       // 0, 2, 4 or 6
-  const std::uint64_t first_descriptor = (position - shift) / 8;  // of this class, from the file's start
-  const std::uint64_t end_descriptor = first_descriptor + count;
-  const std::uint64_t first_leaf = first_descriptor / DESCRIPTORS_PER_LEAF;
-  const std::uint64_t last_leaf = (end_descriptor - 1) / DESCRIPTORS_PER_LEAF;
+  const auto [shift, first_leaf, last_leaf, from, to] = leaf_run<8>(position, count);  // shift 0, 2, 4 or 6
   const std::byte* first = leaf_bytes(first_leaf, shift);
   if (first == nullptr) return std::nullopt;
-  const auto from = static_cast<std::int32_t>(first_descriptor % DESCRIPTORS_PER_LEAF);
-  const auto to = static_cast<std::int32_t>(end_descriptor - last_leaf * DESCRIPTORS_PER_LEAF);
   if (first_leaf == last_leaf) return leaf_largest_end_between(first, from, to);
   const std::byte* last = leaf_bytes(last_leaf, shift);
   if (last == nullptr) return std::nullopt;
