@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "bench_app.h"
-#include "core/replace.h"
+#include "core/writes/replace.h"
 #include "support/awc_builder.h"
 #include "support/crafted_awc.h"
 

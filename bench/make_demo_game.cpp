@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "core/names.h"
+#include "core/scan/names.h"
 #include "support/awc_builder.h"
 
 namespace fs = std::filesystem;

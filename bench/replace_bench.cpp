@@ -19,10 +19,10 @@
 
 #include "../tests/support/awc_builder.h"
 #include "bench_app.h"
-#include "core/app_state.h"
-#include "core/replace.h"
-#include "core/reports.h"
-#include "core/scan.h"
+#include "core/state/app_state.h"
+#include "core/writes/replace.h"
+#include "core/reports/reports.h"
+#include "core/scan/scan.h"
 #include "platform/files.h"
 #include "platform/system.h"
 

@@ -18,7 +18,7 @@
 #include "archive_fixture.h"
 #include "crafted_archive.h"
 #include "support/crafted_awc.h"
-#include "core/scan.h"
+#include "core/scan/scan.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 

@@ -1,7 +1,7 @@
 // The AWC header reader and the replacement check over any bytes.
 #include <cstdlib>
 
-#include "core/awc.h"
+#include "core/awc/awc.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // log.jsonl as the program reads it: any bytes give entries that it can write out again.
 #include <cstdlib>
 
-#include "core/journal.h"
+#include "core/records/journal.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

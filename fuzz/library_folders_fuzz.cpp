@@ -1,7 +1,7 @@
 // Steam's libraryfolders.vdf: only its "path" lines are read.
 #include <cstdlib>
 
-#include "core/game_folder.h"
+#include "core/state/game_folder.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,8 +14,8 @@
 #include <map>
 #include <vector>
 
-#include "core/nested_container.h"
-#include "core/scan.h"
+#include "core/writes/nested_container.h"
+#include "core/scan/scan.h"
 #include "fuzz_input.h"
 #include "reference_scan.h"
 

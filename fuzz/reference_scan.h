@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "core/awc.h"
-#include "core/scan.h"
+#include "core/awc/awc.h"
+#include "core/scan/scan.h"
 
 namespace klangbro::fuzz {
 

@@ -8,7 +8,7 @@
 
 #include "bridge/request_head.h"
 #include "bridge/request_plan.h"
-#include "core/settings.h"
+#include "core/state/settings.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // cost per boundary grows with the tables (up to 6 MB each) breaks the per-input time limit.
 #include <cstdlib>
 
-#include "core/scan.h"
+#include "core/scan/scan.h"
 #include "fuzz_input.h"
 #include "reference_scan.h"
 

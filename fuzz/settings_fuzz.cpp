@@ -1,7 +1,7 @@
 // settings.json as the program reads it: any bytes give a record, and that record survives a save and a load.
 #include <cstdlib>
 
-#include "core/settings.h"
+#include "core/state/settings.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/core/lower_case_table.cpp: Unicode's lower-case mappings as runs, from Python's own Unicode data.
+"""Writes src/core/base/lower_case_table.cpp: Unicode's lower-case mappings as runs, from Python's own Unicode data.
 
 Run it again when moving to a newer Python to pick up a newer Unicode version:
-    python3 scripts/make_lower_case_table.py > src/core/lower_case_table.cpp
+    python3 scripts/make_lower_case_table.py > src/core/base/lower_case_table.cpp
 """
 import sys
 import unicodedata

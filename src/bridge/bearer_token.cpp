@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "bridge/pairing.h"
-#include "core/settings.h"
+#include "core/state/settings.h"
 
 namespace klangbro {
 namespace {

@@ -9,7 +9,7 @@
 #include "bridge/limits.h"
 #include "bridge/pairing_line.h"
 #include "bridge/pairing_throttle.h"
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 
 namespace klangbro {
 

@@ -1,7 +1,7 @@
 #include "bridge/routes.h"
 
-#include "core/app_state.h"
-#include "core/reports.h"
+#include "core/state/app_state.h"
+#include "core/reports/reports.h"
 
 namespace klangbro {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "core/settings.h"
+#include "core/state/settings.h"
 #include "platform/hex.h"
 #include "platform/system.h"
 #include "platform/utf8.h"

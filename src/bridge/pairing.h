@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_state.h"
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace klangbro {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bridge/reply.h"
-#include "core/kept_sounds.h"
+#include "core/records/kept_sounds.h"
 
 namespace klangbro {
 

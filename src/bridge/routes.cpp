@@ -6,14 +6,14 @@
 #include "bridge/pairing.h"
 #include "bridge/put_back_body.h"
 #include "bridge/route_table.h"
-#include "core/archive.h"
-#include "core/container_read.h"
-#include "core/journal.h"
-#include "core/put_back.h"
-#include "core/replace.h"
-#include "core/reports.h"
-#include "core/restore.h"
-#include "core/sound_report.h"
+#include "core/base/archive.h"
+#include "core/reports/container_read.h"
+#include "core/records/journal.h"
+#include "core/writes/put_back.h"
+#include "core/writes/replace.h"
+#include "core/reports/reports.h"
+#include "core/writes/restore.h"
+#include "core/kept/sound_report.h"
 
 namespace klangbro {
 namespace {

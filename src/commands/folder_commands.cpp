@@ -4,7 +4,7 @@
 
 #include "commands/command_call.h"
 #include "commands/deferred_task.h"
-#include "core/game_folder.h"
+#include "core/state/game_folder.h"
 #include "platform/files.h"
 
 namespace klangbro {

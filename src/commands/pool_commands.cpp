@@ -5,11 +5,11 @@
 #include "bridge/pairing.h"
 #include "commands/command_call.h"
 #include "commands/path_argument.h"
-#include "core/archive.h"
-#include "core/game_folder.h"
-#include "core/journal.h"
-#include "core/reports.h"
-#include "core/restore.h"
+#include "core/base/archive.h"
+#include "core/state/game_folder.h"
+#include "core/records/journal.h"
+#include "core/reports/reports.h"
+#include "core/writes/restore.h"
 #include "platform/files.h"
 
 namespace klangbro {

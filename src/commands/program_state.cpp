@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/game_folder.h"
-#include "core/settings.h"
+#include "core/state/game_folder.h"
+#include "core/state/settings.h"
 #include "platform/file_system.h"
 #include "platform/patient_files.h"
 #include "platform/system.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/shared_state.h"
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 
 namespace klangbro {
 

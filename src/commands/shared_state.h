@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "bridge/bridge_state.h"
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 
 namespace klangbro {
 

@@ -1,9 +1,9 @@
 // The window commands of the kept sounds: where each stands, and putting them back.
 #include "commands/command_call.h"
-#include "core/archive.h"
-#include "core/journal.h"
-#include "core/put_back.h"
-#include "core/sound_report.h"
+#include "core/base/archive.h"
+#include "core/records/journal.h"
+#include "core/writes/put_back.h"
+#include "core/kept/sound_report.h"
 
 namespace klangbro {
 

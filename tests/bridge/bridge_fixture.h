@@ -12,7 +12,7 @@
 #include "bridge/bridge_state.h"
 #include "bridge/http_client.h"
 #include "bridge/runtime.h"
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 
 namespace klangbro::test {
 

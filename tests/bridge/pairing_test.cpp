@@ -12,7 +12,7 @@
 #include "support/error_words.h"
 
 #include "bridge/bridge_fixture.h"
-#include "core/settings.h"
+#include "core/state/settings.h"
 #include "support/system_files.h"
 
 namespace klangbro {

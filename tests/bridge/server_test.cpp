@@ -7,7 +7,7 @@
 #include "bridge/announce.h"
 #include "bridge/asio.h"
 #include "bridge/bridge_fixture.h"
-#include "core/settings.h"
+#include "core/state/settings.h"
 #include "platform/system.h"
 #include "support/system_files.h"
 

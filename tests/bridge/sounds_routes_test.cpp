@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/bridge_fixture.h"
-#include "core/dated_backup.h"
+#include "core/writes/dated_backup.h"
 #include "platform/files.h"
 #include "support/awc_builder.h"
 #include "support/system_files.h"

@@ -10,7 +10,7 @@
 
 #include "bridge/pairing.h"
 #include "bridge/server.h"
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "support/awc_builder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "commands/deferred_task.h"
 #include "commands_fixture.h"
-#include "core/replace.h"
+#include "core/writes/replace.h"
 #include "support/system_files.h"
 
 namespace klangbro::test {

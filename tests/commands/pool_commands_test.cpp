@@ -2,8 +2,8 @@
 
 #include "bridge/pairing.h"
 #include "commands_fixture.h"
-#include "core/replace.h"
-#include "core/restore.h"
+#include "core/writes/replace.h"
+#include "core/writes/restore.h"
 #include "support/system_files.h"
 
 namespace klangbro::test {

@@ -8,15 +8,15 @@
 #include <span>
 #include <tuple>
 
-#include "core/archive_index.h"
-#include "core/archive_state.h"
-#include "core/original_copy.h"
-#include "core/original_records.h"
-#include "core/container_read.h"
+#include "core/scan/archive_index.h"
+#include "core/state/archive_state.h"
+#include "core/writes/original_copy.h"
+#include "core/records/original_records.h"
+#include "core/reports/container_read.h"
 #include "support/game_fixture.h"
-#include "core/replace.h"
-#include "core/reports.h"
-#include "core/restore.h"
+#include "core/writes/replace.h"
+#include "core/reports/reports.h"
+#include "core/writes/restore.h"
 #include "platform/files.h"
 #include "support/faulty_files.h"
 #include "support/system_files.h"

@@ -1,4 +1,4 @@
-#include "core/awc.h"
+#include "core/awc/awc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "core/archive_state.h"
-#include "core/dated_backup.h"
-#include "core/original_copy.h"
-#include "core/original_records.h"
+#include "core/state/archive_state.h"
+#include "core/writes/dated_backup.h"
+#include "core/writes/original_copy.h"
+#include "core/records/original_records.h"
 
 #include <gtest/gtest.h>
 
 #include "support/error_words.h"
 
 #include "support/game_fixture.h"
-#include "core/time_format.h"
+#include "core/base/time_format.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/faulty_files.h"

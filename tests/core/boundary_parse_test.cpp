@@ -1,13 +1,13 @@
 // The bounded header reader against the plain one, and the table index against counting by hand.
-#include "core/boundary_parse.h"
+#include "core/awc/boundary_parse.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
-#include "core/awc_table_index.h"
-#include "core/scan.h"
+#include "core/awc/awc_table_index.h"
+#include "core/scan/scan.h"
 #include "support/awc_builder.h"
 #include "support/crafted_awc.h"
 

@@ -1,10 +1,10 @@
-#include "core/container_read.h"
+#include "core/reports/container_read.h"
 
 #include <gtest/gtest.h>
 
 #include "support/error_words.h"
 
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "support/game_fixture.h"
 
 namespace klangbro {

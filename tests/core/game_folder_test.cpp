@@ -1,4 +1,4 @@
-#include "core/game_folder.h"
+#include "core/state/game_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "platform/scratch_folder.h"
 #include "support/system_files.h"
 #include "platform/files.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "support/game_fixture.h"
-#include "core/journal.h"
+#include "core/records/journal.h"
 #include "support/system_files.h"
 
 namespace klangbro {

@@ -1,4 +1,4 @@
-#include "core/journal.h"
+#include "core/records/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "support/game_fixture.h"
-#include "core/time_format.h"
+#include "core/base/time_format.h"
 #include "platform/system.h"
 #include "support/system_files.h"
 

@@ -1,14 +1,14 @@
 // Every sound written into the game is kept with the identity of the game's container it replaced.
-#include "core/kept_sounds.h"
+#include "core/records/kept_sounds.h"
 
 #include <gtest/gtest.h>
 
-#include "core/app_state.h"
-#include "core/kept_store.h"
-#include "core/names.h"
-#include "core/replace.h"
-#include "core/reports.h"
-#include "core/sound_report.h"
+#include "core/state/app_state.h"
+#include "core/kept/kept_store.h"
+#include "core/scan/names.h"
+#include "core/writes/replace.h"
+#include "core/reports/reports.h"
+#include "core/kept/sound_report.h"
 #include "platform/system.h"
 #include "support/game_fixture.h"
 #include "support/system_files.h"

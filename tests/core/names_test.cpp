@@ -1,10 +1,10 @@
-#include "core/names.h"
+#include "core/scan/names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/unicode_text.h"
+#include "core/base/unicode_text.h"
 #include "platform/utf8.h"
 
 namespace klangbro {

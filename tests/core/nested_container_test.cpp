@@ -1,4 +1,4 @@
-#include "core/nested_container.h"
+#include "core/writes/nested_container.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "support/game_fixture.h"
 #include "support/error_words.h"
 #include "support/system_files.h"
-#include "core/replace.h"
-#include "core/scan.h"
+#include "core/writes/replace.h"
+#include "core/scan/scan.h"
 
 namespace klangbro {
 namespace {

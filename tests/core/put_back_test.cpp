@@ -1,13 +1,13 @@
 // Where kept sounds stand after the game's own files return, and putting them back.
-#include "core/put_back.h"
+#include "core/writes/put_back.h"
 
 #include <gtest/gtest.h>
 
-#include "core/app_state.h"
-#include "core/dated_backup.h"
-#include "core/kept_sounds.h"
-#include "core/restore.h"
-#include "core/sound_report.h"
+#include "core/state/app_state.h"
+#include "core/writes/dated_backup.h"
+#include "core/records/kept_sounds.h"
+#include "core/writes/restore.h"
+#include "core/kept/sound_report.h"
 #include "platform/system.h"
 #include "support/error_words.h"
 #include "support/game_fixture.h"

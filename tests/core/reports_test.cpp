@@ -1,13 +1,13 @@
-#include "core/reports.h"
+#include "core/reports/reports.h"
 
 #include <gtest/gtest.h>
 
-#include "core/app_state.h"
-#include "core/archive_state.h"
-#include "core/original_copy.h"
-#include "core/original_records.h"
+#include "core/state/app_state.h"
+#include "core/state/archive_state.h"
+#include "core/writes/original_copy.h"
+#include "core/records/original_records.h"
 #include "support/game_fixture.h"
-#include "core/replace.h"
+#include "core/writes/replace.h"
 #include "platform/files.h"
 #include "support/system_files.h"
 #include "support/json_text.h"

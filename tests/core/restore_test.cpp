@@ -1,4 +1,4 @@
-#include "core/restore.h"
+#include "core/writes/restore.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 
 #include "support/error_words.h"
 
-#include "core/app_state.h"
-#include "core/archive_state.h"
-#include "core/dated_backup.h"
-#include "core/original_copy.h"
-#include "core/original_records.h"
+#include "core/state/app_state.h"
+#include "core/state/archive_state.h"
+#include "core/writes/dated_backup.h"
+#include "core/writes/original_copy.h"
+#include "core/records/original_records.h"
 #include "support/game_fixture.h"
-#include "core/replace.h"
-#include "core/reports.h"
+#include "core/writes/replace.h"
+#include "core/reports/reports.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/faulty_files.h"

@@ -1,4 +1,4 @@
-#include "core/scan.h"
+#include "core/scan/scan.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "core/scan_internal.h"
+#include "core/scan/scan_internal.h"
 #include "platform/scratch_folder.h"
 #include "support/awc_builder.h"
 #include "support/crafted_awc.h"

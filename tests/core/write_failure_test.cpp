@@ -4,10 +4,10 @@
 
 #include "support/error_words.h"
 
-#include "core/app_state.h"
+#include "core/state/app_state.h"
 #include "support/game_fixture.h"
-#include "core/replace.h"
-#include "core/restore.h"
+#include "core/writes/replace.h"
+#include "core/writes/restore.h"
 #include "support/faulty_files.h"
 
 namespace klangbro {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace klangbro {
 

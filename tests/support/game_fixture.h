@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/names.h"
+#include "core/state/app_state.h"
+#include "core/scan/names.h"
 #include "support/awc_builder.h"
 
 namespace klangbro::test {

@@ -1,7 +1,7 @@
 // Links, which the Windows build's tests cannot make.
 #include <gtest/gtest.h>
 
-#include "core/game_folder.h"
+#include "core/state/game_folder.h"
 #include "platform/scratch_folder.h"
 #include "support/system_files.h"
 

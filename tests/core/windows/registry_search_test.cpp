@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/app_state.h"
-#include "core/game_folder.h"
+#include "core/state/app_state.h"
+#include "core/state/game_folder.h"
 #include "platform/files.h"
 #include "platform/scratch_folder.h"
 #include "support/registry_keys.h"

@@ -1,0 +1,128 @@
+#include "core/awc/boundary_parse.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace klangbro {
+
+namespace {
+
+// Tables this short are always read directly: cheaper than asking the index, and a bounded cost per boundary.
+constexpr std::uint64_t DIRECT_WORDS = 16;
+constexpr std::uint64_t DIRECT_DESCRIPTORS = 16;
+// Longer tables are read directly too while the bytes so read stay within one per eight bytes of the file passed
+// (a container that is accepted gives its share back): an honest archive, whose tables are small next to its
+// sound data, never needs the index.
+constexpr std::uint64_t FILE_BYTES_PER_DIRECT_BYTE = 8;
+
+// True when `count` items of `width` bytes from `position` end within `available` (no overflow possible).
+bool fits(std::uint64_t position, std::uint64_t count, std::uint64_t width, std::uint64_t available) {
+  return position <= available && count <= (available - position) / width;
+}
+
+template <typename Word>
+Word load_le(const std::byte* bytes) {
+  Word value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
+  return value;
+}
+
+// Both read in pieces through one small buffer.
+constexpr std::uint64_t DIRECT_PIECE = 4096;
+
+std::optional<std::uint64_t> direct_chunks(const AwcByteReader& read, std::uint64_t position, std::uint64_t count) {
+  std::array<std::byte, DIRECT_PIECE> words;  // filled before it is read
+  std::uint64_t total = 0;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 4);
+    if (!read(position + 4 * done, std::span(words.data(), piece * 4))) return std::nullopt;
+    for (std::uint64_t i = 0; i < piece; ++i) {
+      total += awc_chunks_of_stream(load_le<std::uint32_t>(words.data() + 4 * i));
+    }
+    done += piece;
+  }
+  return total;
+}
+
+std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::uint64_t position,
+                                                std::uint64_t count) {
+  std::array<std::byte, DIRECT_PIECE> descriptors;  // filled before it is read
+  std::uint64_t best = 0;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
+    if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
+    for (std::uint64_t i = 0; i < piece; ++i)
+      best = std::max(best, awc_chunk_end(load_le<std::uint64_t>(descriptors.data() + 8 * i)));
+    done += piece;
+  }
+  return best;
+}
+
+}  // namespace
+
+void BoundaryParser::set_length(std::uint64_t length) {
+  length_ = length;
+  index_.set_length(length);
+}
+
+std::optional<std::span<const std::byte>> BoundaryParser::piece_from(std::uint64_t start) {
+  index_.forget_before(start);
+  return index_.piece_bytes(start / AwcTableIndex::PIECE_BYTES);
+}
+
+bool BoundaryParser::read_directly(std::uint64_t count, std::uint64_t width, std::uint64_t free_count) {
+  if (count <= free_count) return true;
+  if (count * width > budget_) return false;
+  budget_ -= count * width;
+  return true;
+}
+
+BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
+  BoundaryFinding finding{std::nullopt, offset};
+  if (offset > length_) return finding;
+  if (offset > passed_) {
+    budget_ += (offset - passed_) / FILE_BYTES_PER_DIRECT_BYTE;
+    passed_ = offset;
+  }
+  const std::uint64_t available = length_ - offset;
+  // One pointer captured, so that the function needs no memory of its own at every boundary.
+  struct Candidate {
+    const AwcByteReader& file;
+    BoundaryFinding& finding;
+    std::uint64_t offset;
+  } candidate{read_, finding, offset};
+  const AwcByteReader read = [at = &candidate](std::uint64_t position, std::span<std::byte> out) {
+    at->finding.reach = std::max(at->finding.reach, at->offset + position + out.size());
+    return at->file(at->offset + position, out);
+  };
+  const auto fixed = read_awc_fixed_header(read, available);
+  if (!fixed) return finding;
+  index_.forget_before(offset);
+
+  // The same checks as the plain reader's, in an order that needs no table read whole: the stream info words fit,
+  // they announce chunks, the descriptors fit, and every chunk ends within the file with at least one past 0.
+  const std::uint64_t words_at = fixed->stream_words_at();
+  const std::uint64_t streams = fixed->streams;
+  if (!fits(words_at, streams, 4, available)) return finding;
+  const std::uint64_t descriptors_at = words_at + 4 * streams;
+  finding.reach = std::max(finding.reach, offset + descriptors_at);
+  const std::uint64_t budget_before = budget_;
+  const auto chunks = read_directly(streams, 4, DIRECT_WORDS) ? direct_chunks(read, words_at, streams)
+                                                              : index_.chunks_announced(offset + words_at, streams);
+  if (!chunks || *chunks == 0 || !fits(descriptors_at, *chunks, 8, available)) return finding;
+  finding.reach = std::max(finding.reach, offset + descriptors_at + 8 * *chunks);
+  const auto largest_end = read_directly(*chunks, 8, DIRECT_DESCRIPTORS)
+                               ? direct_largest_end(read, descriptors_at, *chunks)
+                               : index_.largest_chunk_end(offset + descriptors_at, *chunks);
+  if (!largest_end || *largest_end == 0 || *largest_end > available) return finding;
+  // Accepted by its tables: read whole for its ids and formats, a cost that the ids it returns pay for, so the
+  // direct reading is given back.
+  budget_ = std::max(budget_, budget_before);
+  finding.header = parse_awc_header(read, available);
+  return finding;
+}
+
+}  // namespace klangbro

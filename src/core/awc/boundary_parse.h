@@ -1,0 +1,68 @@
+#pragma once
+// The AWC header reader as the scan runs it at every 512-byte boundary of a file, at a cost bounded per boundary.
+//
+// The plain reader (parse_awc_header) reads a candidate's whole stream table and chunk table before it can say
+// no. Tables of up to 100000 streams and 700000 chunks reach about 6 MB, so a file with a hostile header at every
+// boundary would cost that much per 512 bytes. Here a candidate is first judged by facts about its tables that
+// AwcTableIndex knows for every position from one pass over the file: how many chunks its stream info words
+// announce, and where its last-ending chunk ends. Only a candidate that these facts accept is read whole, and
+// the plain reader then accepts it too: what it returns is the container's stream ids and formats, so reading
+// them costs no more than the list the scan returns anyway.
+//
+// Worst case, for boundaries asked in increasing order. Per boundary: the 16-byte header; up to 16 stream info
+// words and 16 descriptors read directly (192 bytes); otherwise two index questions (two leaves of 16 words and
+// two of 8 descriptors read at the runs' ends, a running sum per 1 MiB piece crossed, O(log) tree steps per
+// piece).
+// Longer tables are read directly as well while all such reading stays within one byte per 8 bytes of the file
+// passed, which honest archives (small tables among much sound data) never exceed, so they never need the
+// index. Over the file: that direct reading (an eighth of the file), one read of the file's bytes into the
+// index where it is needed, and per 1 MiB piece one summary pass for each of the six alignment classes that
+// some candidate needs (at most the file's bytes once per class). A candidate that is accepted is read whole, at a cost
+// in proportion to its streams and chunks (at most 7 per stream), that is to the stream ids it adds to the result,
+// which every reader must produce.
+#include <cstdint>
+#include <optional>
+
+#include "core/awc/awc.h"
+#include "core/awc/awc_table_index.h"
+
+namespace klangbro {
+
+struct BoundaryFinding {
+  std::optional<AwcHeader> header;
+  // The bytes from the boundary up to here, and the file's length, decided the finding.
+  std::uint64_t reach = 0;
+};
+
+class BoundaryParser {
+ public:
+  // `read` serves absolute positions of the file; it must outlive the parser.
+  BoundaryParser(const AwcByteReader& read, std::uint64_t length)
+      : read_(read), length_(length), index_(read, length) {}
+  BoundaryParser(const BoundaryParser&) = delete;
+  BoundaryParser& operator=(const BoundaryParser&) = delete;
+
+  // What parse_awc_header gives for the bytes from `offset` to the end of the file. The cost bound holds for
+  // offsets asked in increasing order; any order gives the same findings.
+  BoundaryFinding parse_at(std::uint64_t offset);
+  // The file was found shorter while it was read: later findings are for the shorter file.
+  void set_length(std::uint64_t length);
+  // The file's bytes from `start`, a multiple of AwcTableIndex::PIECE_BYTES, up to the next multiple (or the
+  // file's end), for a caller that goes through the file in such pieces and tries their boundaries: the index
+  // reads each piece once for both. Boundaries before `start` will not be asked for any more. Valid until the
+  // next call of this or set_length; nothing when the read fails.
+  std::optional<std::span<const std::byte>> piece_from(std::uint64_t start);
+
+ private:
+  // True when `count` entries of `width` bytes are read directly: the first `free_count` always, more from the
+  // budget of direct reading.
+  bool read_directly(std::uint64_t count, std::uint64_t width, std::uint64_t free_count);
+
+  const AwcByteReader& read_;
+  std::uint64_t length_;
+  AwcTableIndex index_;
+  std::uint64_t passed_ = 0;  // the furthest boundary asked for
+  std::uint64_t budget_ = 0;  // bytes of long tables that may still be read directly
+};
+
+}  // namespace klangbro

@@ -1,0 +1,91 @@
+#include "core/kept/kept_store.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "core/records/atomic_file.h"
+#include "core/records/damaged_file.h"
+#include "core/base/time_format.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace klangbro {
+
+namespace {
+
+std::set<std::string> hashes_of(const KeptSounds& kept) {
+  std::set<std::string> hashes;
+  for (const KeptSound& sound : kept.sounds) hashes.insert(sound.sha256);
+  return hashes;
+}
+
+bool same_identity(const KeptSound& sound, std::string_view archive, const StreamIds& ids) {
+  return sound.archive == archive && sound.stream_ids == ids;
+}
+
+// The newest record stays whatever its size: it describes what the game holds now.
+void keep_under_cap(KeptSounds& kept, std::uint64_t cap, const std::string& now) {
+  while (kept.sounds.size() > 1 && kept_bytes(kept) > cap) {
+    const KeptSound& oldest = kept.sounds.front();
+    kept.dropped.push_back(DroppedSound{oldest.archive, oldest.stream_ids, oldest.file, oldest.length, now});
+    kept.sounds.erase(kept.sounds.begin());
+  }
+  if (kept.dropped.size() > DROPPED_NOTES) {
+    kept.dropped.erase(kept.dropped.begin(), kept.dropped.end() - static_cast<std::ptrdiff_t>(DROPPED_NOTES));
+  }
+}
+
+Result<void> store_copy(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                        const std::string& sha256, std::span<const std::byte> bytes) {
+  const std::filesystem::path copy = kept_copy_path(backups_folder, sha256);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The same content kept before stays as it is, unless its copy was damaged since.
+  if (auto present = files.read_whole_file(copy); present && *present == text) return {};
+  if (auto made = files.create_directories(copy.parent_path()); !made) {
+    return fail(errors::io_at("creating the folder of the kept sounds", copy.parent_path(), made.error()));
+  }
+  return write_file_atomically(files, copy, text, "kept sound");
+}
+
+// Only copies that an earlier record named are deleted: a copy whose record was lost with a damaged file may
+// still be wanted by the player, who has the damaged file's copy.
+void delete_unneeded_copies(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                            const std::set<std::string>& before, const KeptSounds& now) {
+  const std::set<std::string> needed = hashes_of(now);
+  for (const std::string& sha256 : before) {
+    if (!needed.contains(sha256)) (void)files.remove_file(kept_copy_path(backups_folder, sha256));
+  }
+}
+
+}  // namespace
+
+Result<void> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                                const WrittenSound& written, std::uint64_t cap) {
+  auto read = read_sounds_file(files, backups_folder);
+  if (!read) return fail(read.error());
+  if (read->damage) {
+    if (auto kept_aside = keep_damaged_file(files, sounds_file(backups_folder)); !kept_aside) {
+      return fail(kept_aside.error());
+    }
+  }
+  KeptSounds kept = std::move(read->kept);
+  const std::set<std::string> before = hashes_of(kept);
+  const std::string_view bytes_text(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size());
+  const std::string sha256 = platform::sha256_hex(bytes_text);
+  if (sha256.empty()) return fail(errors::io_text("the kept sound could not be hashed"));
+  if (auto stored = store_copy(files, backups_folder, sha256, written.bytes); !stored) return fail(stored.error());
+
+  const std::string archive(archive_file_name(written.archive));
+  const std::string now = rfc3339_utc(platform::unix_seconds_now());
+  std::erase_if(kept.sounds,
+                [&](const KeptSound& sound) { return same_identity(sound, archive, written.identity.stream_ids); });
+  kept.sounds.push_back(KeptSound{archive, written.identity.stream_ids, written.identity.file, sha256,
+                                  written.bytes.size(), written.offset, written.identity.slot_length, now, written.by});
+  keep_under_cap(kept, cap, now);
+  if (auto saved = write_sounds_file(files, backups_folder, kept); !saved) return fail(saved.error());
+  delete_unneeded_copies(files, backups_folder, before, kept);
+  return {};
+}
+
+}  // namespace klangbro

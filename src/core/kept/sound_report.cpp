@@ -1,0 +1,151 @@
+#include "core/kept/sound_report.h"
+
+#include "core/state/app_state.h"
+#include "core/scan/archive_index.h"
+#include "core/state/game_folder.h"
+#include "core/kept/kept_store.h"
+#include "core/scan/names.h"
+#include "core/kept/sound_slot.h"
+#include "platform/files.h"
+
+namespace klangbro {
+
+namespace {
+
+// What tells one kept sound's findings from another's in the same archive version.
+std::string finding_key(const KeptSound& sound) {
+  return sound.sha256 + ":" + std::to_string(sound.offset) + ":" + std::to_string(sound.slot_length);
+}
+
+bool in_place(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed, const KeptSound& sound) {
+  const std::string key = platform::path_text(archive);
+  const std::string finding = finding_key(sound);
+  if (indexed.version) {
+    if (auto known = app.archives.holds_sound(key, *indexed.version, finding)) return *known;
+  }
+  const ArchiveCache::Epoch epoch = app.archives.epoch();
+  const bool holds = holds_kept_sound(app.files(), app.backups_folder, archive, sound);
+  // Kept only when the archive is still the version scanned.
+  if (auto now = archive_version(app.files(), archive); now && indexed.version && *now == *indexed.version) {
+    app.archives.store_holds_sound(epoch, key, *now, finding, holds);
+  }
+  return holds;
+}
+
+SoundPlace place_of(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
+                    const KeptSound& sound) {
+  SoundPlace place{sound, SoundState::Gone, std::nullopt, std::nullopt};
+  const std::vector<OpenContainer>& containers = indexed.scan->containers;
+  if (in_place(app, archive, indexed, sound)) {
+    place.state = SoundState::InPlace;
+    for (const OpenContainer& container : containers) {
+      if (container.offset == sound.offset) place.index = container.index;
+    }
+    return place;
+  }
+  const OpenContainer* carrier = container_with_identity(containers, sound);
+  if (carrier == nullptr) return place;
+  place.state = carrier->length >= sound.length ? SoundState::TakenOut : SoundState::NoRoom;
+  place.index = carrier->index;
+  place.room = carrier->length;
+  return place;
+}
+
+nlohmann::ordered_json optional_number(const std::optional<std::uint64_t>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json optional_text(const std::optional<std::string_view>& value) {
+  return value ? nlohmann::ordered_json(std::string(*value)) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+std::string_view sound_state_word(SoundState state) {
+  switch (state) {
+    case SoundState::InPlace: return "inPlace";
+    case SoundState::TakenOut: return "takenOut";
+    case SoundState::NoRoom: return "noRoom";
+    case SoundState::Gone: break;
+  }
+  return "gone";
+}
+
+Result<std::vector<SoundPlace>> places_in(AppState& app, const std::filesystem::path& archive,
+                                          const std::vector<KeptSound>& sounds) {
+  std::vector<SoundPlace> places;
+  if (sounds.empty()) return places;
+  auto indexed = indexed_scan(app.files(), app.archives, archive);
+  if (!indexed) return fail(indexed.error());
+  for (const KeptSound& sound : sounds) places.push_back(place_of(app, archive, *indexed, sound));
+  return places;
+}
+
+std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, Archive archive) {
+  std::vector<KeptSound> sounds = sounds_of(kept, archive);
+  std::erase_if(sounds, [&](const KeptSound& sound) {
+    return !app.files().is_regular_file(kept_copy_path(app.backups_folder, sound.sha256));
+  });
+  return sounds;
+}
+
+Result<SoundsReport> sounds_report(AppState& app) {
+  const KeptSounds kept = load_kept_sounds(app.files(), app.backups_folder);
+  SoundsReport report{{}, kept.dropped, kept_bytes(kept), KEPT_SOUNDS_CAP};
+  const auto game_folder = find_game_folder(app);
+  for (const Archive archive : ALL_ARCHIVES) {
+    ArchiveSounds sounds{archive, false, {}};
+    const std::vector<KeptSound> puttable = puttable_sounds(app, kept, archive);
+    const auto file = game_folder ? std::optional(archive_path_in(*game_folder, archive)) : std::nullopt;
+    sounds.present = file && app.files().is_regular_file(*file);
+    if (sounds.present) {
+      auto places = places_in(app, *file, puttable);
+      if (!places) return fail(places.error());
+      sounds.sounds = std::move(*places);
+    } else {
+      for (const KeptSound& sound : puttable) sounds.sounds.push_back(SoundPlace{sound, SoundState::Gone, {}, {}});
+    }
+    report.archives.push_back(std::move(sounds));
+  }
+  return report;
+}
+
+nlohmann::ordered_json sound_place_to_json(const SoundPlace& place) {
+  const KeptSound& sound = place.sound;
+  const KnownContainer* known = sound.file ? lookup_known(*sound.file) : nullptr;
+  nlohmann::ordered_json json;
+  json["streamIds"] = sound.stream_ids;
+  json["file"] = optional_text(sound.file ? std::optional<std::string_view>(*sound.file) : std::nullopt);
+  json["nameSv"] = optional_text(known ? std::optional(known->name_sv) : std::nullopt);
+  json["nameEn"] = optional_text(known ? std::optional(known->name_en) : std::nullopt);
+  json["length"] = sound.length;
+  json["sha256"] = sound.sha256;
+  json["writtenAt"] = sound.written_at;
+  json["by"] = sound.by;
+  json["offset"] = sound.offset;
+  json["state"] = sound_state_word(place.state);
+  json["index"] = optional_number(place.index);
+  json["room"] = optional_number(place.room);
+  return json;
+}
+
+nlohmann::ordered_json sounds_report_to_json(const SoundsReport& report) {
+  nlohmann::ordered_json json;
+  json["archives"] = nlohmann::ordered_json::array();
+  for (const ArchiveSounds& archive : report.archives) {
+    nlohmann::ordered_json item;
+    item["archive"] = archive_json_name(archive.archive);
+    item["name"] = archive_file_name(archive.archive);
+    item["present"] = archive.present;
+    item["sounds"] = nlohmann::ordered_json::array();
+    for (const SoundPlace& place : archive.sounds) item["sounds"].push_back(sound_place_to_json(place));
+    json["archives"].push_back(std::move(item));
+  }
+  json["dropped"] = nlohmann::ordered_json::array();
+  for (const DroppedSound& dropped : report.dropped) json["dropped"].push_back(dropped_sound_to_json(dropped));
+  json["keptBytes"] = report.kept_bytes;
+  json["cap"] = report.cap;
+  return json;
+}
+
+}  // namespace klangbro

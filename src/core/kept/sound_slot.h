@@ -1,0 +1,37 @@
+#pragma once
+// Where a kept sound stands in an archive, and which game container a write replaces.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/archive.h"
+#include "core/records/kept_sounds.h"
+#include "core/scan/scan.h"
+#include "platform/file_system.h"
+
+namespace klangbro {
+
+// Whether the archive holds exactly the kept sound's bytes at its recorded offset, followed by zeros to the end
+// of its slot. Compared piece by piece with the kept copy; false when either cannot be read.
+bool holds_kept_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                      const std::filesystem::path& archive, const KeptSound& sound);
+
+// The game's container that a write into `container` replaces: when the slot holds a kept sound of this
+// archive, that sound's identity, name and slot (the game's container, not the earlier replacement); otherwise
+// the container itself.
+struct SlotIdentity {
+  StreamIds stream_ids;
+  std::optional<std::string> file;
+  std::uint64_t slot_length = 0;
+};
+SlotIdentity identity_of_slot(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                              const std::filesystem::path& archive, Archive which, const OpenContainer& container,
+                              const std::optional<std::string>& known_file);
+
+// The open container that now carries a kept sound's identity: the one at the recorded offset when that one
+// does, else the first in file order; nothing when none does.
+const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound);
+
+}  // namespace klangbro

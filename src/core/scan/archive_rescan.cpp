@@ -1,0 +1,89 @@
+// Bringing a scan up to date after the program wrote a range of the archive itself.
+#include <algorithm>
+#include <set>
+
+#include "core/scan/archive_index.h"
+#include "core/awc/awc.h"
+#include "core/awc/boundary_parse.h"
+#include "core/awc/file_window.h"
+#include "core/scan/scan_internal.h"
+#include "platform/files.h"
+
+namespace klangbro {
+
+namespace {
+
+struct Rescan {
+  std::vector<OpenContainer> containers;
+  std::vector<ScanProbe> probes;
+};
+
+// The boundaries whose findings the write may have changed: those whose header reads touched the written bytes,
+// and those whose magic lies in them.
+std::set<std::uint64_t> boundaries_to_try(const ArchiveScan& before, std::uint64_t from, std::uint64_t to) {
+  std::set<std::uint64_t> offsets;
+  for (const ScanProbe& probe : before.probes) {
+    if (probe.offset < to && probe.reach > from) offsets.insert(probe.offset);
+  }
+  const std::uint64_t first = from >= 3 ? (from - 3 + SCAN_STEP - 1) / SCAN_STEP * SCAN_STEP : 0;
+  for (std::uint64_t offset = first; offset < to && offset + 16 <= before.archive_length; offset += SCAN_STEP) {
+    offsets.insert(offset);
+  }
+  return offsets;
+}
+
+// Tries one boundary as the scan does: the magic, then the header, reading fresh from the file.
+Result<void> try_boundary(const std::filesystem::path& archive, FileWindow& window, BoundaryParser& parser,
+                          std::uint64_t offset, Rescan& out) {
+  const auto failed = [&] { return fail(errors::io_at("reading the archive", archive, *window.error())); };
+  std::array<std::byte, 4> magic{};
+  if (!window.read(offset, magic)) return window.error() ? failed() : Result<void>{};
+  if (!scan_detail::starts_with_magic(magic.data())) return {};
+  BoundaryFinding finding = parser.parse_at(offset);
+  if (window.error()) return failed();
+  out.probes.push_back(ScanProbe{offset, std::max(finding.reach, offset + 4)});
+  if (finding.header) out.containers.push_back(scan_detail::open_container(offset, std::move(*finding.header)));
+  return {};
+}
+
+}  // namespace
+
+Result<void> index_after_write(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,
+                               const ArchiveScan& before, std::uint64_t from, std::uint64_t to) {
+  const std::string key = platform::path_text(archive);
+  const ArchiveCache::Epoch epoch = cache.epoch();
+  cache.forget_scan(key);
+  auto version = archive_version(files, archive);
+  if (!version) return fail(version.error());
+  if (version->size != before.archive_length) return {};  // changed from outside as well: scanned when next needed
+  auto opened = files.open_read(archive);
+  if (!opened) return fail(errors::io_at("opening the archive", archive, opened.error()));
+  const platform::FileHandle& file = **opened;
+
+  const std::set<std::uint64_t> retried = boundaries_to_try(before, from, to);
+  Rescan rescan;
+  for (const OpenContainer& container : before.containers) {
+    if (!retried.contains(container.offset)) rescan.containers.push_back(container);
+  }
+  for (const ScanProbe& probe : before.probes) {
+    if (!retried.contains(probe.offset)) rescan.probes.push_back(probe);
+  }
+  // In increasing order, as the parser's cost bound asks.
+  FileWindow window(file, before.archive_length);
+  const AwcByteReader read = [&window](std::uint64_t position, std::span<std::byte> out) {
+    return window.read(position, out);
+  };
+  BoundaryParser parser(read, before.archive_length);
+  for (std::uint64_t offset : retried) {
+    if (auto tried = try_boundary(archive, window, parser, offset, rescan); !tried) return fail(tried.error());
+  }
+  std::ranges::sort(rescan.containers, {}, &OpenContainer::offset);
+  std::ranges::sort(rescan.probes, {}, &ScanProbe::offset);
+  scan_detail::finish_containers(rescan.containers, before.archive_length);
+  auto scan = std::make_shared<const ArchiveScan>(
+      ArchiveScan{std::move(rescan.containers), before.archive_length, std::move(rescan.probes)});
+  cache.store_scan(epoch, key, *version, std::move(scan));
+  return {};
+}
+
+}  // namespace klangbro

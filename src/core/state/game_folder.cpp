@@ -1,0 +1,51 @@
+// The game-folder test, the search with the user's choice first, and the archives' paths.
+#include "core/state/game_folder.h"
+
+#include "core/state/app_state.h"
+#include "platform/files.h"
+
+namespace klangbro {
+
+std::filesystem::path archive_path_in(const std::filesystem::path& game_folder, Archive archive) {
+  return game_folder / "x64" / "audio" / "sfx" / std::string(archive_file_name(archive));
+}
+
+bool is_game_folder(platform::FileSystem& files, const std::filesystem::path& folder) {
+  for (Archive archive : ALL_ARCHIVES)
+    if (files.is_regular_file(archive_path_in(folder, archive))) return true;
+  return false;
+}
+
+std::optional<std::filesystem::path> find_game_folder(AppState& app) {
+  // The lock is held only to copy the choice (inside settings_copy); probing runs unlocked.
+  const std::optional<std::string> chosen = app.settings_copy().game_folder;
+  if (chosen) {
+    const std::filesystem::path folder = platform::path_from_text(*chosen);
+    if (is_game_folder(app.files(), folder)) return folder;
+  }
+  return search_game_folder(app);
+}
+
+std::optional<std::filesystem::path> search_game_folder(AppState& app) {
+  for (const auto& candidate : game_folder_candidates(app.files(), app.search_sources))
+    if (is_game_folder(app.files(), candidate)) return candidate;
+  return std::nullopt;
+}
+
+Result<void> set_game_folder(AppState& app, std::optional<std::filesystem::path> folder) {
+  if (folder && !is_game_folder(app.files(), *folder)) return fail(errors::not_game_folder(*folder));
+  std::optional<std::string> stored;
+  if (folder) stored = platform::path_text(*folder);
+  app.change_settings([&](Settings& settings) { settings.game_folder = std::move(stored); });
+  return app.save_settings();
+}
+
+Result<std::filesystem::path> archive_path(AppState& app, Archive archive) {
+  const auto game_folder = find_game_folder(app);
+  if (!game_folder) return fail(errors::no_game());
+  auto archive_file = archive_path_in(*game_folder, archive);
+  if (!app.files().is_regular_file(archive_file)) return fail(errors::archive_missing(archive_file));
+  return archive_file;
+}
+
+}  // namespace klangbro

@@ -1,0 +1,96 @@
+#include "core/writes/put_back.h"
+
+#include <mutex>
+
+#include "core/state/app_state.h"
+#include "core/state/game_folder.h"
+#include "core/kept/sound_report.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace klangbro {
+
+namespace {
+
+std::string subject_of(const KeptSound& sound) {
+  if (sound.file) return *sound.file;
+  std::string ids;
+  for (const std::uint32_t id : sound.stream_ids) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+  return "the sound with the stream ids [" + ids + "]";
+}
+
+// The kept bytes, as long as they still hash as kept: a damaged copy is never written into the game.
+Result<std::string> kept_bytes_of(AppState& app, const KeptSound& sound) {
+  const std::filesystem::path copy = kept_copy_path(app.backups_folder, sound.sha256);
+  auto bytes = app.files().read_whole_file(copy);
+  if (!bytes)
+    return fail(errors::io_at("reading the kept copy of " + subject_of(sound) + " from", copy, bytes.error()));
+  if (bytes->size() != sound.length || platform::sha256_hex(*bytes) != sound.sha256) {
+    return fail(errors::io_text("the kept copy " + platform::path_text(copy) + " of " + subject_of(sound) +
+                                " no longer hashes as it did when it was kept"));
+  }
+  return std::move(*bytes);
+}
+
+PutBackResult failed(const KeptSound& sound, CoreError error) {
+  return PutBackResult{sound, "failed", std::nullopt, std::move(error)};
+}
+
+PutBackResult put_back_one(AppState& app, Archive archive, const std::filesystem::path& file, const KeptSound& sound,
+                           const ReplaceOptions& options) {
+  // Found afresh for each sound: the writes before it changed the archive.
+  auto places = places_in(app, file, {sound});
+  if (!places) return failed(sound, places.error());
+  const SoundPlace& place = places->front();
+  switch (place.state) {
+    case SoundState::InPlace: return PutBackResult{sound, "inPlace", std::nullopt, std::nullopt};
+    case SoundState::NoRoom: return PutBackResult{sound, "noRoom", std::nullopt, std::nullopt};
+    case SoundState::Gone: return PutBackResult{sound, "gone", std::nullopt, std::nullopt};
+    case SoundState::TakenOut: break;
+  }
+  auto bytes = kept_bytes_of(app, sound);
+  if (!bytes) return failed(sound, bytes.error());
+  const auto view = std::as_bytes(std::span(bytes->data(), bytes->size()));
+  auto report = replace_container_locked(app, archive, *place.index, view, options);
+  if (!report) return failed(sound, report.error());
+  return PutBackResult{sound, "putBack", std::move(*report), std::nullopt};
+}
+
+nlohmann::ordered_json result_to_json(const PutBackResult& result) {
+  nlohmann::ordered_json json;
+  json["streamIds"] = result.sound.stream_ids;
+  json["file"] = result.sound.file ? nlohmann::ordered_json(*result.sound.file) : nlohmann::ordered_json(nullptr);
+  json["outcome"] = result.outcome;
+  json["report"] = result.report ? write_report_to_json(*result.report) : nlohmann::ordered_json(nullptr);
+  json["error"] = result.error ? result.error->to_json() : nlohmann::ordered_json(nullptr);
+  return json;
+}
+
+}  // namespace
+
+Result<PutBackReport> put_back_sounds(AppState& app, Archive archive, const std::optional<StreamIds>& identity,
+                                      Actor by) {
+  std::scoped_lock lock(app.archive_lock);
+  auto file = archive_path(app, archive);
+  if (!file) return fail(file.error());
+  std::vector<KeptSound> chosen = puttable_sounds(app, load_kept_sounds(app.files(), app.backups_folder), archive);
+  if (identity) {
+    std::erase_if(chosen, [&](const KeptSound& sound) { return sound.stream_ids != *identity; });
+    if (chosen.empty()) return fail(errors::no_such_sound(archive_file_name(archive), *identity));
+  }
+  std::optional<std::filesystem::path> shared_backup;
+  const ReplaceOptions options{by, &shared_backup};
+  PutBackReport report{std::string(archive_file_name(archive)), {}};
+  for (const KeptSound& sound : chosen) report.sounds.push_back(put_back_one(app, archive, *file, sound, options));
+  return report;
+}
+
+nlohmann::ordered_json put_back_report_to_json(const PutBackReport& report) {
+  nlohmann::ordered_json json;
+  json["archive"] = report.archive;
+  json["sounds"] = nlohmann::ordered_json::array();
+  for (const PutBackResult& result : report.sounds) json["sounds"].push_back(result_to_json(result));
+  return json;
+}
+
+}  // namespace klangbro

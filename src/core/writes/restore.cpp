@@ -1,0 +1,164 @@
+#include "core/writes/restore.h"
+
+#include "core/state/app_state.h"
+#include "core/state/archive_state.h"
+#include "core/writes/dated_backup.h"
+#include "core/writes/original_copy.h"
+#include "core/state/game_folder.h"
+#include "core/records/journal.h"
+#include "platform/file_system.h"
+#include "platform/files.h"
+
+namespace klangbro {
+
+namespace {
+
+// The original copy as recorded: present, and still hashing as it did when it was taken.
+Result<std::filesystem::path> verified_original(platform::FileSystem& files, const OriginalRecord& record) {
+  const std::filesystem::path copy = platform::path_from_text(record.path);
+  if (!files.is_regular_file(copy)) return fail(errors::original_missing(record.path));
+  auto actual = files.sha256_file_hex(copy);
+  if (!actual) return fail(errors::io_at("hashing the original copy", copy, actual.error()));
+  if (*actual != record.sha256) return fail(errors::original_tampered(record.sha256, *actual));
+  return copy;
+}
+
+// What the archive was before the restore: the journal and the page tell the player.
+enum class Before { Present, Missing, Replaced };
+
+// The archive's place in the game folder, whether or not a file lies there. Something other than a file
+// under the archive's name (a folder) is not put aside: the restore is refused as for a missing archive.
+Result<std::filesystem::path> archive_place(AppState& app, Archive archive) {
+  const auto game_folder = find_game_folder(app);
+  if (!game_folder) return fail(errors::no_game());
+  auto file = archive_path_in(*game_folder, archive);
+  if (app.files().exists(file) && !app.files().is_regular_file(file)) return fail(errors::archive_missing(file));
+  return file;
+}
+
+// A game update lengthens or shortens the archive, which no write of ours does: putting the recorded
+// original back would undo the update, so only a forced restore does it (after keeping the update as a backup).
+Result<Before> archive_before(platform::FileSystem& files, const std::filesystem::path& archive,
+                              const OriginalRecord& record, RestoreOptions options) {
+  if (!files.exists(archive)) return Before::Missing;
+  auto stamp = files.file_stamp(archive);
+  if (!stamp) return fail(errors::io_at("reading the size of the archive", archive, stamp.error()));
+  if (!replaced_from_outside(record, stamp->size)) return Before::Present;
+  if (!options.force) return fail(errors::archive_replaced(archive, stamp->size, record.length));
+  return Before::Replaced;
+}
+
+Result<std::string> archive_hash(platform::FileSystem& files, const std::filesystem::path& archive) {
+  auto actual = files.sha256_file_hex(archive);
+  if (!actual) return fail(errors::io_at("hashing the archive after the restore", archive, actual.error()));
+  return std::move(*actual);
+}
+
+// The copy writes over the archive in place. A copy call that fails may still have put every byte back (a
+// failure in its last step): the archive's hash tells, and only a copy that is not complete is a failure.
+Result<void> copy_over(platform::FileSystem& files, const std::filesystem::path& copy,
+                       const std::filesystem::path& archive, const OriginalRecord& record) {
+  auto copied = files.copy_file_replace(copy, archive);
+  if (copied) return {};
+  auto now = archive_hash(files, archive);
+  if (now && *now == record.sha256) return {};
+  return fail(errors::io_text(copied.error().message() +
+                              " while copying the original back; the archive may be partly overwritten, and the "
+                              "original copy is unharmed, so the restore can be tried again"));
+}
+
+// The restored bytes reach the disk before they are verified, so that "verified" never describes bytes that
+// exist only in memory.
+Result<void> flush_archive(platform::FileSystem& files, const std::filesystem::path& archive) {
+  auto opened = files.open_read_write(archive);
+  auto flushed = opened ? (*opened)->sync() : platform::SysResult<void>(std::unexpected(opened.error()));
+  if (flushed) return {};
+  return fail(errors::io_text("the original was copied back but could not be flushed to the disk: " +
+                              flushed.error().message()));
+}
+
+Result<std::string> copy_back(platform::FileSystem& files, const std::filesystem::path& copy,
+                              const std::filesystem::path& archive, const OriginalRecord& record) {
+  if (auto copied = copy_over(files, copy, archive, record); !copied) return fail(copied.error());
+  if (auto flushed = flush_archive(files, archive); !flushed) return fail(flushed.error());
+  auto actual = archive_hash(files, archive);
+  if (!actual) return fail(actual.error());
+  if (*actual != record.sha256) return fail(errors::verify_failed(record.sha256, *actual));
+  return std::move(*actual);
+}
+
+std::optional<std::string> before_word(Before before) {
+  switch (before) {
+    case Before::Missing: return "missing";
+    case Before::Replaced: return "replaced";
+    case Before::Present: break;
+  }
+  return std::nullopt;
+}
+
+struct RestoreDone {
+  std::filesystem::path file;
+  std::string sha256;
+  std::optional<std::string> kept;
+  std::optional<std::string> was;
+};
+
+// Journals the restore (whether or not its line can be written) and answers it.
+RestoreReport finish_restore(AppState& app, Archive archive, Actor by, RestoreDone done) {
+  const std::string archive_name(archive_file_name(archive));
+  const auto record_now = find_record(app.files(), app.backups_folder, done.file);
+  Entry entry;
+  entry.kind = EntryKind::Restore;
+  entry.archive = archive_name;
+  if (record_now) entry.backup = record_now->path;
+  entry.kept = done.kept;
+  entry.was = std::move(done.was);
+  entry.by = by;
+  (void)app.journal.append(std::move(entry));
+  return RestoreReport{archive_name, std::move(done.sha256), true, std::move(done.kept)};
+}
+
+}  // namespace
+
+nlohmann::ordered_json restore_report_to_json(const RestoreReport& report) {
+  nlohmann::ordered_json json;
+  json["archive"] = report.archive;
+  json["sha256"] = report.sha256;
+  json["verified"] = report.verified;
+  json["kept"] = report.kept ? nlohmann::ordered_json(*report.kept) : nlohmann::ordered_json(nullptr);
+  return json;
+}
+
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, RestoreOptions options) {
+  std::scoped_lock lock(app.archive_lock);
+  platform::FileSystem& files = app.files();
+  auto file = archive_place(app, archive);
+  if (!file) return fail(file.error());
+  const auto record = find_record(files, app.backups_folder, *file);
+  if (!record) return fail(errors::no_original());
+  auto before = archive_before(files, *file, *record, options);
+  if (!before) return fail(before.error());
+  auto copy = verified_original(files, *record);
+  if (!copy) return fail(copy.error());
+
+  std::optional<std::string> kept;
+  // An archive that already is the original has nothing to lose and nothing to copy.
+  const bool already = *before == Before::Present &&
+                       archive_state(files, app.backups_folder, app.archives, *file) == ArchiveState::Original;
+  if (already) return finish_restore(app, archive, by, RestoreDone{*file, record->sha256, std::nullopt, std::nullopt});
+  if (*before != Before::Missing) {
+    auto backup = make_dated_backup(files, app.backups_folder, *file);
+    if (!backup) return fail(backup.error());
+    kept = platform::path_text(*backup);
+  }
+  auto sha256 = copy_back(files, *copy, *file, *record);
+  if (!sha256) return fail(sha256.error());
+  // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
+  // verified is the one thing known of the archive as it now is.
+  app.archives.clear();
+  remember_hash(files, app.archives, *file, *sha256);
+  return finish_restore(app, archive, by,
+                        RestoreDone{*file, std::move(*sha256), std::move(kept), before_word(*before)});
+}
+
+}  // namespace klangbro

@@ -1,0 +1,35 @@
+#pragma once
+// Putting an archive back to its original copy, proven by hash before and after.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/base/archive.h"
+#include "core/base/errors.h"
+#include "core/records/journal_words.h"
+
+namespace klangbro {
+
+class AppState;
+
+struct RestoreReport {
+  std::string archive;  // file name
+  std::string sha256;
+  bool verified = true;
+  std::optional<std::string> kept;  // the dated backup of the archive as it was; none when it was missing
+};
+nlohmann::ordered_json restore_report_to_json(const RestoreReport& report);
+
+struct RestoreOptions {
+  // Puts the original back also over an archive replaced from outside (a game update), which is refused
+  // otherwise; only the player, in the window, may ask for that.
+  bool force = false;
+};
+
+// by: Actor::App from the window, Actor::Site from the bridge. An archive that is gone is put back from its original
+// copy; an archive that is there is first kept as a dated backup, as before a write.
+Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, RestoreOptions options = {});
+
+}  // namespace klangbro
