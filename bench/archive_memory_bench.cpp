@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../tests/support/awc_builder.h"
 #include "archive_fixture.h"
 #include "bridge/runtime.h"

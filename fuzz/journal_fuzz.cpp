@@ -1,6 +1,8 @@
 // log.jsonl as the program reads it: any bytes give entries that it can write out again.
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "core/records/journal.h"
 #include "fuzz_input.h"
 

@@ -1,5 +1,7 @@
 #include "bridge/routes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/reports/reports.h"
 

@@ -1,5 +1,7 @@
 #include "bridge/json_body.h"
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/refusals.h"
 
 namespace klangbro {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/settings.h"
 #include "platform/hex.h"
 #include "platform/system.h"

@@ -1,5 +1,8 @@
 #include "bridge/reply.h"
 
+#include <nlohmann/json.hpp>
+#include "core/base/error_json.h"
+
 namespace klangbro {
 
 Reply json_reply(unsigned status, const nlohmann::ordered_json& json) {
@@ -12,6 +15,6 @@ Reply text_reply(unsigned status, std::string text) {
 
 Reply empty_reply(unsigned status) { return Reply{status, "", "", {}}; }
 
-Reply error_reply(const CoreError& error) { return json_reply(http_status_for(error.code), error.to_json()); }
+Reply error_reply(const CoreError& error) { return json_reply(http_status_for(error.code), error_to_json(error)); }
 
 }  // namespace klangbro

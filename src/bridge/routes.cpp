@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/pair_body.h"
 #include "bridge/pairing.h"
 #include "bridge/put_back_body.h"

@@ -1,5 +1,7 @@
 #include "commands/arguments.h"
 
+#include <nlohmann/json.hpp>
+
 namespace klangbro {
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/base/errors.h"
 
@@ -21,7 +21,7 @@ struct CommandOutcome {
   static CommandOutcome answer(const nlohmann::ordered_json& value);
   static CommandOutcome failure(const CoreError& error);
   static CommandOutcome refusal(std::string text);
-  static CommandOutcome null_answer() { return answer(nullptr); }
+  static CommandOutcome null_answer();
   bool operator==(const CommandOutcome&) const = default;
 };
 

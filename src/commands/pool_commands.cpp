@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/pairing.h"
 #include "commands/command_call.h"
 #include "commands/path_argument.h"

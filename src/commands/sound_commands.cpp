@@ -1,5 +1,7 @@
 // The window commands of the kept sounds: where each stands, and putting them back.
 #include "commands/command_call.h"
+
+#include <nlohmann/json.hpp>
 #include "core/base/archive.h"
 #include "core/records/journal.h"
 #include "core/writes/put_back.h"

@@ -24,6 +24,9 @@ using RaiseRequested = std::function<void(const std::string& activation_token)>;
 class InstanceLock {
  public:
   struct State;  // one per platform
+  struct StateDeleter {
+    void operator()(State* state) const;  // defined beside State
+  };
 
   InstanceLock(InstanceLock&& other) noexcept;
   InstanceLock& operator=(InstanceLock&& other) noexcept;
@@ -40,8 +43,8 @@ class InstanceLock {
   SysResult<void> listen_for_raise(RaiseRequested on_raise);
 
  private:
-  explicit InstanceLock(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  explicit InstanceLock(std::unique_ptr<State, StateDeleter> state);
+  std::unique_ptr<State, StateDeleter> state_;
 };
 
 // Asks the program that holds the lock in folder to bring its window to the front, handing on the activation

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/bridge_fixture.h"
 #include "bridge/server.h"
 #include "support/process_memory.h"

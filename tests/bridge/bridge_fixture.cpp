@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/pairing.h"
 #include "bridge/server.h"
 #include "support/awc_builder.h"

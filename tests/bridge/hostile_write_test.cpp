@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/bridge_fixture.h"
 #include "support/awc_builder.h"
 #include "support/crafted_awc.h"

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/bridge_fixture.h"
 #include "bridge/pairing.h"
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/error_words.h"
 
 #include "bridge/bridge_fixture.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/bridge_fixture.h"
 #include "support/awc_builder.h"
 

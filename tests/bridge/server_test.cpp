@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/announce.h"
 #include "bridge/asio.h"
 #include "bridge/bridge_fixture.h"

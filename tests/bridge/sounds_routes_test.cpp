@@ -1,6 +1,8 @@
 // The site sees the kept sounds and puts them back after a game update, through the bridge.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/bridge_fixture.h"
 #include "core/writes/dated_backup.h"
 #include "platform/files.h"

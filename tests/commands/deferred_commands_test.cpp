@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/deferred_task.h"
 #include "commands_fixture.h"
 #include "core/writes/replace.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/pairing.h"
 #include "commands_fixture.h"
 #include "core/writes/replace.h"

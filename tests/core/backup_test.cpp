@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/error_words.h"
 
 #include "support/game_fixture.h"
@@ -59,11 +61,12 @@ class OriginalsTest : public ::testing::Test {
   fs::path backups = root.path() / "local" / "backups";
   fs::path game = root.path() / "Game";
   fs::path archive = game / "RESIDENT.rpf";
+  ArchiveFile resident{Archive::Resident, archive};
   fs::path copy = game / "RESIDENT.rpf.klangbro-original";
 };
 
 TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
-  auto taken = take_original(test::system_files(), backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, resident, {});
   ASSERT_TRUE(taken) << taken.error().message;
   EXPECT_FALSE(taken->adopted);
   EXPECT_EQ(read_file(copy), "the archive as it was");
@@ -71,7 +74,7 @@ TEST_F(OriginalsTest, TakesACompleteCopyAndRecordsIt) {
   EXPECT_EQ(taken->record.sha256, platform::sha256_hex("the archive as it was"));
   EXPECT_EQ(taken->record.length, 21u);
   EXPECT_EQ(taken->record.taken_at.size(), 20u);
-  EXPECT_EQ(find_record(test::system_files(), backups, archive), taken->record);
+  EXPECT_EQ(find_record(test::system_files(), backups, resident), taken->record);
   EXPECT_EQ(names_in(backups), std::vector<std::string>{"originals.json"});  // no temporary file left
   EXPECT_EQ(names_in(game), (std::vector<std::string>{"RESIDENT.rpf", "RESIDENT.rpf.klangbro-original"}));
 }
@@ -80,7 +83,7 @@ TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
   OriginalRecords others;
   // A key that sorts after the archive's own on both systems ("\\tmp\\..." and "c:\\users\\...").
   others["~z\\weapons_player.rpf"] = OriginalRecord{"/z/W.rpf.klangbro-original", "ab", "2025-03-01T09:05:07Z", 5};
-  auto taken = take_original(test::system_files(), backups, archive, RecordsFile{others, std::nullopt});
+  auto taken = take_original(test::system_files(), backups, resident, RecordsFile{others, std::nullopt});
   ASSERT_TRUE(taken);
   const std::string key = nlohmann::json(archive_key(archive)).dump();  // backslashes escaped
   const auto& r = taken->record;
@@ -96,18 +99,18 @@ TEST_F(OriginalsTest, WritesTheRecordsSortedWithTwoSpacesAndNoFinalLineFeed) {
 TEST_F(OriginalsTest, AdoptsAnUnrecordedCopyInsteadOfOverwritingIt) {
   write_file(copy, "the only copy from before the first write");
   write_file(archive, "an archive changed since the first write!");  // as long as the copy
-  auto taken = take_original(test::system_files(), backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, resident, {});
   ASSERT_TRUE(taken);
   EXPECT_TRUE(taken->adopted);
   EXPECT_EQ(read_file(copy), "the only copy from before the first write");
   EXPECT_EQ(taken->record.sha256, platform::sha256_hex("the only copy from before the first write"));
   EXPECT_EQ(taken->record.length, 41u);
-  EXPECT_EQ(find_record(test::system_files(), backups, archive), taken->record);
+  EXPECT_EQ(find_record(test::system_files(), backups, resident), taken->record);
 }
 
 TEST_F(OriginalsTest, RefusesAnUnrecordedCopyOfAnotherLengthAndLeavesIt) {
   write_file(copy, "the first 64 MiB");  // a piece of a copy, or a copy of an older version of the archive
-  auto taken = take_original(test::system_files(), backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, resident, {});
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code, "IO");
   EXPECT_EQ(taken.error().message, copy.string() +
@@ -121,7 +124,7 @@ TEST_F(OriginalsTest, ReplacesAStaleTemporaryCopyAndTemporaryRecords) {
   write_file(game / "RESIDENT.rpf.klangbro-original.tmp", "half a cop");
   fs::create_directories(backups);
   write_file(backups / "originals.json.tmp", "{\"half");
-  auto taken = take_original(test::system_files(), backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, resident, {});
   ASSERT_TRUE(taken);
   EXPECT_FALSE(taken->adopted);
   EXPECT_EQ(read_file(copy), "the archive as it was");
@@ -131,7 +134,7 @@ TEST_F(OriginalsTest, ReplacesAStaleTemporaryCopyAndTemporaryRecords) {
 
 TEST_F(OriginalsTest, FailsWithoutACopyWhenTheTemporaryNameCannotBeCleared) {
   fs::create_directories(game / "RESIDENT.rpf.klangbro-original.tmp" / "inside");
-  auto taken = take_original(test::system_files(), backups, archive, {});
+  auto taken = take_original(test::system_files(), backups, resident, {});
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().code, "IO");
   EXPECT_FALSE(fs::exists(copy));
@@ -188,7 +191,7 @@ TEST_F(OriginalsTest, KeepsDamagedRecordsAsideAndLosesNoReadableRecord) {
   for (int round = 1; round <= 2; ++round) {
     write_file(backups / "originals.json", damaged);
     auto taken =
-        take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
+        take_original(test::system_files(), backups, resident, read_records(test::system_files(), backups).value());
     ASSERT_FALSE(taken);
     EXPECT_EQ(taken.error().code, "IO");
     EXPECT_NE(taken.error().message.find("~x"), std::string::npos) << taken.error().message;
@@ -204,7 +207,7 @@ TEST_F(OriginalsTest, KeepsDamagedRecordsAsideAndLosesNoReadableRecord) {
   EXPECT_TRUE(aside[0].ends_with("-01") || aside[1].ends_with("-01"));
 
   auto taken =
-      take_original(test::system_files(), backups, archive, read_records(test::system_files(), backups).value());
+      take_original(test::system_files(), backups, resident, read_records(test::system_files(), backups).value());
   ASSERT_TRUE(taken) << taken.error().message;
   const auto records = load_records(test::system_files(), backups);
   EXPECT_EQ(records.size(), 2u);
@@ -346,34 +349,35 @@ class ArchiveStateTest : public OriginalsTest {
 };
 
 TEST_F(ArchiveStateTest, FollowsTheRecordAndTheContent) {
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, game / "WEAPONS_PLAYER.rpf"), ArchiveState::Missing);
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, game),
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, {Archive::WeaponsPlayer, game / "WEAPONS_PLAYER.rpf"}),
+            ArchiveState::Missing);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, {Archive::Resident, game}),
             ArchiveState::Missing);  // a folder is not an archive
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Untouched);
-  ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Untouched);
+  ASSERT_TRUE(take_original(test::system_files(), backups, resident, {}));
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Original);
   write_file(archive, "the archive, changed!");
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Changed);
   fs::remove(archive);
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Missing);
-  EXPECT_EQ(find_record(test::system_files(), backups, archive)->length, 21u);  // the record outlives the archive
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Missing);
+  EXPECT_EQ(find_record(test::system_files(), backups, resident)->length, 21u);  // the record outlives the archive
 }
 
 TEST_F(ArchiveStateTest, DamagedRecordsMakeEveryArchiveUntouched) {
-  ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
+  ASSERT_TRUE(take_original(test::system_files(), backups, resident, {}));
   write_file(backups / "originals.json", "{\"cut");
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Untouched);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Untouched);
 }
 
 TEST_F(ArchiveStateTest, TrustsTheCachedHashWhileSizeAndTimeStayUntilCleared) {
-  ASSERT_TRUE(take_original(test::system_files(), backups, archive, {}));
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);
+  ASSERT_TRUE(take_original(test::system_files(), backups, resident, {}));
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Original);
   const auto time = platform::file_stamp(archive).value().modified_ns;
   write_file(archive, "the archive as it wax");  // same size
   ASSERT_TRUE(platform::set_modified_time(archive, static_cast<std::int64_t>(time)));
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Original);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Original);
   cache.clear();
-  EXPECT_EQ(archive_state(test::system_files(), backups, cache, archive), ArchiveState::Changed);
+  EXPECT_EQ(archive_state(test::system_files(), backups, cache, resident), ArchiveState::Changed);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "core/base/errors.h"
+#include "core/base/error_json.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "support/error_words.h"
 
@@ -13,7 +16,7 @@ TEST(CoreError, TooLongCarriesBothNumbersInTheMessageAndTheJson) {
   EXPECT_EQ(error.code, "TOO_LONG");
   EXPECT_EQ(error.message, "the replacement is 1000 bytes, the old container 900: 100 bytes too many");
   EXPECT_EQ(
-      error.to_json().dump(),
+      error_to_json(error).dump(),
       R"({"code":"TOO_LONG","message":"the replacement is 1000 bytes, the old container 900: 100 bytes too many",)"
       R"("extra":100,"max":900})");
 }
@@ -59,7 +62,7 @@ TEST(CoreError, MessagesFollowTheirTemplates) {
   for (const auto& [error, expected] : cases) {
     EXPECT_EQ(error.code, expected.first);
     EXPECT_EQ(error.message, expected.second);
-    const auto json = error.to_json();
+    const auto json = error_to_json(error);
     EXPECT_EQ(json.size(), 2u) << "only TOO_LONG has more than code and message: " << json.dump();
     EXPECT_EQ(json.begin().key(), "code");
   }
@@ -68,7 +71,7 @@ TEST(CoreError, MessagesFollowTheirTemplates) {
 TEST(CoreError, TextThatIsNotUtf8CannotBreakTheJson) {
   const CoreError error = errors::bad_archive("x\xFF");
   EXPECT_EQ(error.message, "x\xEF\xBF\xBD is not WEAPONS_PLAYER or RESIDENT");
-  EXPECT_NO_THROW((void)error.to_json().dump());
+  EXPECT_NO_THROW((void)error_to_json(error).dump());
   EXPECT_EQ(errors::not_game_folder(platform::path_from_text("/g\xFE")).message,
             "/g\xEF\xBF\xBD holds no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf");
 }

@@ -224,14 +224,15 @@ TEST_F(GameFolderSearch, SetGameFolderReportsAFailedSaveButKeepsTheChoice) {
 
 TEST_F(GameFolderSearch, ArchivePathNamesWhatIsMissing) {
   AppState no_game = make_app(GameSearchSources{});
-  EXPECT_EQ(archive_path(no_game, Archive::Resident).error(), errors::no_game());
+  EXPECT_EQ(archive_file(no_game, Archive::Resident).error(), errors::no_game());
 
   make_archive(folder / "game", "RESIDENT.rpf");
   AppState app = make_app(sources_with({}, {}, {folder / "game"}));
-  EXPECT_EQ(archive_path(app, Archive::Resident).value(), folder / "game" / "x64" / "audio" / "sfx" / "RESIDENT.rpf");
+  EXPECT_EQ(archive_file(app, Archive::Resident).value().path,
+            folder / "game" / "x64" / "audio" / "sfx" / "RESIDENT.rpf");
   const fs::path weapons = folder / "game" / "x64" / "audio" / "sfx" / "WEAPONS_PLAYER.rpf";
-  EXPECT_EQ(archive_path(app, Archive::WeaponsPlayer).error(), errors::archive_missing(weapons));
-  EXPECT_EQ(archive_path(app, Archive::WeaponsPlayer).error().message, weapons.string() + " is missing");
+  EXPECT_EQ(archive_file(app, Archive::WeaponsPlayer).error(), errors::archive_missing(weapons));
+  EXPECT_EQ(archive_file(app, Archive::WeaponsPlayer).error().message, weapons.string() + " is missing");
 }
 
 }  // namespace

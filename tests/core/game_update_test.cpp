@@ -59,7 +59,7 @@ TEST_F(GameUpdateTest, RestoreRefusesALongerArchiveAndLeavesItAlone) {
   EXPECT_EQ(read_file(game.resident), updated);
   EXPECT_EQ(read_file(game.resident_copy()), original);
   for (const auto& entry : app->journal.read(10)) EXPECT_NE(entry.kind, EntryKind::Restore);
-  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident),
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident_file()),
             ArchiveState::Changed);
 }
 
@@ -71,15 +71,15 @@ TEST_F(GameUpdateTest, AForcedRestorePutsTheOriginalBackAndKeepsTheUpdateAsABack
   ASSERT_TRUE(restored) << restored.error().message;
   EXPECT_EQ(read_file(game.resident), original);
   EXPECT_EQ(restored->sha256, platform::sha256_hex(original));
-  ASSERT_TRUE(restored->kept);
-  EXPECT_EQ(read_file(platform::path_from_text(*restored->kept)), updated);
+  ASSERT_TRUE(restored->safety_backup);
+  EXPECT_EQ(read_file(platform::path_from_text(*restored->safety_backup)), updated);
   EXPECT_EQ(backup_contents().front(), updated);
   const auto newest = app->journal.read(1);
   ASSERT_EQ(newest.size(), 1u);
   EXPECT_EQ(newest[0].kind, EntryKind::Restore);
   EXPECT_EQ(newest[0].was, "replaced");
-  EXPECT_EQ(newest[0].kept, restored->kept);
-  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident),
+  EXPECT_EQ(newest[0].safety_backup, restored->safety_backup);
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident_file()),
             ArchiveState::Original);
 }
 
@@ -92,7 +92,7 @@ TEST_F(GameUpdateTest, NextWriteKeepsTheStaleOriginalAsABackupAndTakesANewOne) {
   EXPECT_TRUE(written->original_taken_now);
   EXPECT_EQ(read_file(written->backup), updated);
   EXPECT_EQ(read_file(game.resident_copy()), updated);
-  const auto record = find_record(test::system_files(), game.backups(), game.resident);
+  const auto record = find_record(test::system_files(), game.backups(), game.resident_file());
   ASSERT_TRUE(record);
   EXPECT_EQ(record->length, updated.size());
   EXPECT_EQ(record->sha256, platform::sha256_hex(updated));

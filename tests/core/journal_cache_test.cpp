@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "support/game_fixture.h"
 #include "core/records/journal.h"
 #include "support/system_files.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/kept/kept_store.h"
 #include "core/scan/names.h"

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/error_json.h"
 #include "support/error_words.h"
 
 #include <chrono>
 #include <future>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/state/app_state.h"
 #include "core/state/archive_state.h"
@@ -79,7 +82,8 @@ TEST_F(ReplaceTest, FirstReplacementTakesTheOriginalBacksUpAndWritesOnlyTheSlot)
   EXPECT_EQ(read_file(game.resident), expected);
   EXPECT_EQ(read_file(game.resident_copy()), before);
   EXPECT_EQ(read_file(report->backup), before);
-  EXPECT_EQ(find_record(test::system_files(), game.backups(), game.resident)->sha256, platform::sha256_hex(before));
+  EXPECT_EQ(find_record(test::system_files(), game.backups(), game.resident_file())->sha256,
+            platform::sha256_hex(before));
   EXPECT_EQ(load_records(test::system_files(), game.backups()).count(archive_key(game.resident)), 1u);
 
   const auto entries = app->journal.read(10);
@@ -156,7 +160,7 @@ TEST_F(ReplaceTest, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(report.error(), c.error) << c.what;
     expect_untouched();
   }
-  EXPECT_EQ(replace(1, awc_of_length(2001, 5)).error().to_json().dump(),
+  EXPECT_EQ(error_to_json(replace(1, awc_of_length(2001, 5)).error()).dump(),
             R"({"code":"TOO_LONG","message":"the replacement is 2001 bytes, the old container 2000: 1 bytes too many",)"
             R"("extra":1,"max":2000})");
 }
@@ -205,7 +209,8 @@ TEST_F(ReplaceTest, AGoneOriginalCopyIsTakenAgainFromTheArchiveAsItIsNow) {
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->original_taken_now);
   EXPECT_EQ(read_file(game.resident_copy()), changed);
-  EXPECT_EQ(find_record(test::system_files(), game.backups(), game.resident)->sha256, platform::sha256_hex(changed));
+  EXPECT_EQ(find_record(test::system_files(), game.backups(), game.resident_file())->sha256,
+            platform::sha256_hex(changed));
 }
 
 TEST_F(ReplaceTest, AnUnrecordedOriginalCopyIsAdoptedAndRestorable) {

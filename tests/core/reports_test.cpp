@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/state/archive_state.h"
 #include "core/writes/original_copy.h"
@@ -88,7 +90,7 @@ TEST_F(ReportsTest, StatusShowsStateRecordAndBackupsNewestFirst) {
   const ArchiveStatus& resident = status.archives[1];
   EXPECT_TRUE(resident.present);
   EXPECT_EQ(resident.state, ArchiveState::Changed);
-  EXPECT_EQ(resident.original, find_record(test::system_files(), game.backups(), game.resident));
+  EXPECT_EQ(resident.original, find_record(test::system_files(), game.backups(), game.resident_file()));
   EXPECT_EQ(resident.backups, (std::vector<std::string>{second->backup, first->backup}));
   const auto json = status_to_json(status)["archives"][1];
   EXPECT_EQ(json["original"].dump(), record_to_json(*resident.original).dump());

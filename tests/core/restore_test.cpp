@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "support/error_words.h"
 
 #include "core/state/app_state.h"
@@ -69,7 +71,7 @@ TEST_F(RestoreTest, PutsTheOriginalBackAndProvesIt) {
                                                         platform::sha256_hex(before) + R"(","verified":true,"kept":")" +
                                                         test::json_inner(kept) + R"("})");
   EXPECT_EQ(read_file(kept), written) << "the archive as the site left it is kept";
-  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident),
+  EXPECT_EQ(archive_state(test::system_files(), app->backups_folder, app->archives, game.resident_file()),
             ArchiveState::Original);
   const auto journalled = restores();
   ASSERT_EQ(journalled.size(), 1u);
@@ -86,12 +88,12 @@ TEST_F(RestoreTest, EveryRestoreKeepsTheArchiveAsItWasAndPrunesAsAWriteDoes) {
     const std::string written = read_file(game.resident);
     const auto report = restore();
     ASSERT_TRUE(report) << report.error().message;
-    ASSERT_TRUE(report->kept);
-    EXPECT_EQ(read_file(platform::path_from_text(*report->kept)), written);
-    kept.push_back(*report->kept);
+    ASSERT_TRUE(report->safety_backup);
+    EXPECT_EQ(read_file(platform::path_from_text(*report->safety_backup)), written);
+    kept.push_back(*report->safety_backup);
   }
   const auto backups = list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf");
-  EXPECT_EQ(backups.size(), BACKUPS_KEPT) << "six writes and six restores, the ten newest kept";
+  EXPECT_EQ(backups.size(), BACKUPS_RETAINED) << "six writes and six restores, the ten newest kept";
   EXPECT_EQ(backups.front(), kept.back());
 }
 
@@ -101,7 +103,7 @@ TEST_F(RestoreTest, AnArchiveThatIsTheOriginalIsNeitherCopiedNorBackedUp) {
   const auto backups = list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf");
   const auto report = restore();
   ASSERT_TRUE(report) << report.error().message;
-  EXPECT_FALSE(report->kept);
+  EXPECT_FALSE(report->safety_backup);
   EXPECT_EQ(report->sha256, platform::sha256_hex(before));
   EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf"), backups);
 }
@@ -115,7 +117,7 @@ TEST_F(RestoreTest, RestoresTwiceAndKeepsTheOriginalAndRecord) {
   EXPECT_EQ(journalled[0].by, Actor::Site);
   EXPECT_EQ(journalled[1].by, Actor::App);
   EXPECT_EQ(read_file(game.resident_copy()), before);
-  EXPECT_TRUE(find_record(test::system_files(), game.backups(), game.resident));
+  EXPECT_TRUE(find_record(test::system_files(), game.backups(), game.resident_file()));
   auto next = replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5));
   ASSERT_TRUE(next);
   EXPECT_FALSE(next->original_taken_now);
@@ -192,7 +194,7 @@ TEST_F(RestoreTest, PutsADeletedArchiveBackFromItsOriginalAndSaysSo) {
   ASSERT_TRUE(report) << report.error().message;
   EXPECT_EQ(read_file(game.resident), before);
   EXPECT_EQ(platform::sha256_hex(read_file(game.resident)), report->sha256);
-  EXPECT_FALSE(report->kept) << "nothing was there to keep";
+  EXPECT_FALSE(report->safety_backup) << "nothing was there to keep";
   EXPECT_EQ(list_dated_backups(test::system_files(), game.backups(), "RESIDENT.rpf"), backups);
   const auto journalled = restores();
   ASSERT_EQ(journalled.size(), 1u);

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/archive_file.h"
 #include "core/state/app_state.h"
 #include "core/scan/names.h"
 #include "support/awc_builder.h"
@@ -91,6 +92,8 @@ class GameFixture {
                                       std::move(settings), std::move(sources),
                                       files ? std::move(files) : std::make_shared<platform::SystemFileSystem>());
   }
+
+  ArchiveFile resident_file() const { return {Archive::Resident, resident}; }
 
   ResidentLayout write_resident() const {
     ResidentLayout layout;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/awc/byte_reading.h"
+
 namespace klangbro {
 
 namespace {
@@ -18,12 +20,6 @@ constexpr std::uint64_t FORMAT_READ_BYTES = 10;  // sample count, loop point, sa
 // Descriptors are fetched in batches so that a huge table never needs one huge buffer.
 constexpr std::uint64_t DESCRIPTOR_BATCH = 4096;
 
-std::uint64_t read_le(std::span<const std::byte> bytes, std::size_t at, int width) {
-  std::uint64_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | std::to_integer<std::uint64_t>(bytes[at + i]);
-  return value;
-}
-
 struct Descriptor {
   std::uint64_t offset;
   std::uint64_t size;
@@ -32,11 +28,6 @@ struct Descriptor {
 
 Descriptor decode_descriptor(std::uint64_t word) {
   return {word & 0x0FFFFFFF, (word >> 28) & 0x0FFFFFFF, static_cast<std::uint8_t>(word >> 56)};
-}
-
-// True when `count` items of `width` bytes from `position` end within `available` (no overflow possible).
-bool fits(std::uint64_t position, std::uint64_t count, std::uint64_t width, std::uint64_t available) {
-  return position <= available && count <= (available - position) / width;
 }
 
 struct StreamTable {
@@ -53,7 +44,7 @@ std::optional<StreamTable> read_stream_table(const AwcByteReader& read, std::uin
   StreamTable table;
   table.ids.reserve(streams);
   for (std::uint32_t s = 0; s < streams; ++s) {
-    const auto word = static_cast<std::uint32_t>(read_le(words, std::size_t{s} * 4, 4));
+    const auto word = load_le<std::uint32_t>(words.data() + std::size_t{s} * 4);
     table.ids.push_back(word & 0x1FFFFFFF);
     table.total_chunks += word >> 29;
   }
@@ -77,7 +68,7 @@ std::optional<ChunkSummary> read_chunk_table(const AwcByteReader& read, std::uin
     const std::span<std::byte> part(batch.data(), count * 8);
     if (!read(position + done * 8, part)) return std::nullopt;
     for (std::uint64_t i = 0; i < count; ++i) {
-      const Descriptor chunk = decode_descriptor(read_le(part, i * 8, 8));
+      const Descriptor chunk = decode_descriptor(load_le<std::uint64_t>(part.data() + i * 8));
       const std::uint64_t end = chunk.offset + chunk.size;
       if (end > chunk_limit) return std::nullopt;
       summary.largest_end = std::max(summary.largest_end, end);
@@ -95,8 +86,7 @@ std::optional<std::vector<AwcFormat>> read_formats(const AwcByteReader& read,
   std::array<std::byte, FORMAT_READ_BYTES> bytes{};
   for (const std::uint64_t offset : offsets) {
     if (!read(offset, bytes)) return std::nullopt;
-    formats.push_back(
-        {static_cast<std::uint32_t>(read_le(bytes, 0, 4)), static_cast<std::uint16_t>(read_le(bytes, 8, 2))});
+    formats.push_back({load_le<std::uint32_t>(bytes.data()), load_le<std::uint16_t>(bytes.data() + 8)});
   }
   return formats;
 }
@@ -139,11 +129,11 @@ std::optional<AwcFixedHeader> read_awc_fixed_header(const AwcByteReader& read, s
   const std::span<std::byte> head(bytes.data(), std::min<std::uint64_t>(available, HEADER_BYTES));
   if (available < 4 || !read(0, head)) return std::nullopt;
   if (!std::equal(MAGIC.begin(), MAGIC.end(), head.begin())) return std::nullopt;
-  if (available < 6 || read_le(head, 4, 2) != 1) return std::nullopt;
+  if (available < 6 || load_le<std::uint16_t>(head.data() + 4) != 1) return std::nullopt;
   if (available < 12) return std::nullopt;
-  const auto streams = static_cast<std::uint32_t>(read_le(head, 8, 4));
+  const auto streams = load_le<std::uint32_t>(head.data() + 8);
   if (streams < 1 || streams > MAX_STREAMS) return std::nullopt;
-  return AwcFixedHeader{static_cast<std::uint16_t>(read_le(head, 6, 2)), streams};
+  return AwcFixedHeader{load_le<std::uint16_t>(head.data() + 6), streams};
 }
 
 std::optional<AwcHeader> parse_awc_header(const AwcByteReader& read, std::uint64_t available) {

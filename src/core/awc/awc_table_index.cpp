@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/awc/byte_reading.h"
+
 namespace klangbro {
 
 namespace {
@@ -12,14 +14,6 @@ namespace {
 constexpr std::uint64_t WORDS_PER_LEAF = AwcTableIndex::LEAF_BYTES / 4;
 constexpr std::uint64_t DESCRIPTORS_PER_LEAF = AwcTableIndex::LEAF_BYTES / 8;
 constexpr std::uint64_t LEAVES = AwcTableIndex::LEAVES_PER_PIECE;
-
-template <typename Word>
-Word load_le(const std::byte* bytes) {
-  Word value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
-  return value;
-}
 
 std::uint32_t word_chunks(const std::byte* word) { return awc_chunks_of_stream(load_le<std::uint32_t>(word)); }
 

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/awc/byte_reading.h"
+
 namespace klangbro {
 
 namespace {
@@ -16,19 +18,6 @@ constexpr std::uint64_t DIRECT_DESCRIPTORS = 16;
 // (a container that is accepted gives its share back): an honest archive, whose tables are small next to its
 // sound data, never needs the index.
 constexpr std::uint64_t FILE_BYTES_PER_DIRECT_BYTE = 8;
-
-// True when `count` items of `width` bytes from `position` end within `available` (no overflow possible).
-bool fits(std::uint64_t position, std::uint64_t count, std::uint64_t width, std::uint64_t available) {
-  return position <= available && count <= (available - position) / width;
-}
-
-template <typename Word>
-Word load_le(const std::byte* bytes) {
-  Word value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);
-  return value;
-}
 
 // Both read in pieces through one small buffer.
 constexpr std::uint64_t DIRECT_PIECE = 4096;

@@ -30,15 +30,6 @@ std::string_view code_word(ErrorCode code) {
   return "IO";
 }
 
-nlohmann::ordered_json CoreError::to_json() const {
-  nlohmann::ordered_json json;
-  json["code"] = code_word(code);
-  json["message"] = message;
-  if (extra) json["extra"] = *extra;
-  if (max) json["max"] = *max;
-  return json;
-}
-
 namespace errors {
 namespace {
 

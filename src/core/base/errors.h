@@ -9,8 +9,6 @@
 #include <string_view>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 namespace klangbro {
 
 // Every failure code of the program; each is sent as its word (code_word), and the bridge gives each its HTTP
@@ -46,8 +44,6 @@ struct CoreError {
   std::optional<std::uint64_t> extra;
   std::optional<std::uint64_t> max;
 
-  // {"code","message"} plus "extra" and "max" only when present.
-  nlohmann::ordered_json to_json() const;
   bool operator==(const CoreError&) const = default;
 };
 

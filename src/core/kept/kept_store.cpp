@@ -26,7 +26,7 @@ bool same_identity(const KeptSound& sound, std::string_view archive, const Strea
 
 // The newest record stays whatever its size: it describes what the game holds now.
 void keep_under_cap(KeptSounds& kept, std::uint64_t cap, const std::string& now) {
-  while (kept.sounds.size() > 1 && kept_bytes(kept) > cap) {
+  while (kept.sounds.size() > 1 && kept_store_bytes(kept) > cap) {
     const KeptSound& oldest = kept.sounds.front();
     kept.dropped.push_back(DroppedSound{oldest.archive, oldest.stream_ids, oldest.file, oldest.length, now});
     kept.sounds.erase(kept.sounds.begin());
@@ -65,11 +65,11 @@ Result<void> keep_written_sound(platform::FileSystem& files, const std::filesyst
   auto read = read_sounds_file(files, backups_folder);
   if (!read) return fail(read.error());
   if (read->damage) {
-    if (auto kept_aside = keep_damaged_file(files, sounds_file(backups_folder)); !kept_aside) {
-      return fail(kept_aside.error());
+    if (auto set_aside = set_aside_damaged_file(files, sounds_file(backups_folder)); !set_aside) {
+      return fail(set_aside.error());
     }
   }
-  KeptSounds kept = std::move(read->kept);
+  KeptSounds kept = std::move(read->records);
   const std::set<std::string> before = hashes_of(kept);
   const std::string_view bytes_text(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size());
   const std::string sha256 = platform::sha256_hex(bytes_text);

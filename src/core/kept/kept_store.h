@@ -32,7 +32,7 @@ struct WrittenSound {
 
 // Records the sound as the newest write for its identity (replacing an older record of the same identity),
 // keeps its bytes once per content, lets the oldest records go while the kept copies exceed `cap`, and deletes
-// the copies no record needs any more. A damaged sounds.json is copied aside first and what could be read of it
+// the copies no record needs any more. A damaged sounds.json is set aside first and what could be read of it
 // is kept; one that cannot be read at all fails with "IO" and is left alone. A failure keeps nothing and
 // never changes what was written into the game.
 Result<void> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,

@@ -1,5 +1,7 @@
 #include "core/kept/sound_report.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/scan/archive_index.h"
 #include "core/state/game_folder.h"
@@ -91,12 +93,12 @@ std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, Ar
 
 Result<SoundsReport> sounds_report(AppState& app) {
   const KeptSounds kept = load_kept_sounds(app.files(), app.backups_folder);
-  SoundsReport report{{}, kept.dropped, kept_bytes(kept), KEPT_SOUNDS_CAP};
+  SoundsReport report{{}, kept.dropped, kept_store_bytes(kept), KEPT_SOUNDS_CAP};
   const auto game_folder = find_game_folder(app);
   for (const Archive archive : ALL_ARCHIVES) {
     ArchiveSounds sounds{archive, false, {}};
     const std::vector<KeptSound> puttable = puttable_sounds(app, kept, archive);
-    const auto file = game_folder ? std::optional(archive_path_in(*game_folder, archive)) : std::nullopt;
+    const auto file = game_folder ? std::optional(archive_file_in(*game_folder, archive).path) : std::nullopt;
     sounds.present = file && app.files().is_regular_file(*file);
     if (sounds.present) {
       auto places = places_in(app, *file, puttable);
@@ -143,7 +145,7 @@ nlohmann::ordered_json sounds_report_to_json(const SoundsReport& report) {
   }
   json["dropped"] = nlohmann::ordered_json::array();
   for (const DroppedSound& dropped : report.dropped) json["dropped"].push_back(dropped_sound_to_json(dropped));
-  json["keptBytes"] = report.kept_bytes;
+  json["keptBytes"] = report.store_bytes;
   json["cap"] = report.cap;
   return json;
 }

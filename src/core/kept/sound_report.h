@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/base/archive.h"
 #include "core/base/errors.h"
@@ -38,7 +38,7 @@ struct ArchiveSounds {
 struct SoundsReport {
   std::vector<ArchiveSounds> archives;  // WEAPONS_PLAYER, then RESIDENT
   std::vector<DroppedSound> dropped;
-  std::uint64_t kept_bytes = 0;
+  std::uint64_t store_bytes = 0;  // what the kept copies take together ("keptBytes")
   std::uint64_t cap = 0;
 };
 

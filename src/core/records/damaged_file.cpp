@@ -22,7 +22,7 @@ std::filesystem::path damaged_copy_name(const std::filesystem::path& file, const
 
 }  // namespace
 
-Result<std::filesystem::path> keep_damaged_file(platform::FileSystem& files, const std::filesystem::path& file) {
+Result<std::filesystem::path> set_aside_damaged_file(platform::FileSystem& files, const std::filesystem::path& file) {
   const std::string stamp = backup_stamp(platform::unix_seconds_now());
   for (int number = 1; number <= DAMAGED_NAME_ATTEMPTS; ++number) {
     const std::filesystem::path copy = damaged_copy_name(file, stamp, number);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/base/strict_json.h"
 #include "core/base/time_format.h"
 #include "platform/system.h"
@@ -60,7 +62,7 @@ std::optional<Entry> parse_entry(std::string_view line) {
       read_text(*value, "archive", entry.archive) && read_word(*value, "by", actor_from_word, entry.by) &&
       read_optional_count(*value, "index", entry.index) && read_optional_text(*value, "file", entry.file) &&
       read_optional_count(*value, "bytes", entry.bytes) && read_optional_text(*value, "backup", entry.backup) &&
-      read_optional_text(*value, "kept", entry.kept) && read_optional_text(*value, "was", entry.was);
+      read_optional_text(*value, "kept", entry.safety_backup) && read_optional_text(*value, "was", entry.was);
   if (!ok) return std::nullopt;
   return entry;
 }
@@ -89,7 +91,7 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
   if (entry.file) json["file"] = *entry.file;
   if (entry.bytes) json["bytes"] = *entry.bytes;
   if (entry.backup) json["backup"] = *entry.backup;
-  if (entry.kept) json["kept"] = *entry.kept;
+  if (entry.safety_backup) json["kept"] = *entry.safety_backup;
   if (entry.was) json["was"] = *entry.was;
   json["by"] = actor_word(entry.by);
   return json;

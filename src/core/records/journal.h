@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/base/errors.h"
 #include "core/records/journal_words.h"
@@ -23,8 +23,8 @@ struct Entry {
   std::optional<std::string> file;
   std::optional<std::uint64_t> bytes;
   std::optional<std::string> backup;
-  std::optional<std::string> kept;  // restore: the dated backup of the archive as it was before
-  std::optional<std::string> was;   // restore: "missing" or "replaced" when the archive was not as written
+  std::optional<std::string> safety_backup;  // restore: the dated backup of the archive as it was before ("kept")
+  std::optional<std::string> was;            // restore: "missing" or "replaced" when the archive was not as written
   Actor by = Actor::Site;
   bool operator==(const Entry&) const = default;
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <set>
-#include <system_error>
 
-#include "core/records/atomic_file.h"
+#include <nlohmann/json.hpp>
+
 #include "platform/files.h"
 
 namespace klangbro {
@@ -12,6 +12,7 @@ namespace klangbro {
 namespace {
 
 constexpr std::size_t SHA256_DIGITS = 64;
+constexpr std::string_view SOUNDS_WHAT = "kept sounds";
 
 // The hash names a file, so it is taken only as 64 lower-case hexadecimal digits.
 bool is_sha256_text(const std::string& text) {
@@ -109,8 +110,8 @@ SoundsFile parse_sounds(const std::string& text) {
   const nlohmann::json* sounds = document.is_object() ? member(document, "sounds") : nullptr;
   if (sounds == nullptr || !sounds->is_array()) return SoundsFile{{}, "it is not a JSON object with a list of sounds"};
   SoundsFile parsed;
-  const std::size_t bad = read_list(document, "sounds", sound_from_json, parsed.kept.sounds) +
-                          read_list(document, "dropped", dropped_from_json, parsed.kept.dropped);
+  const std::size_t bad = read_list(document, "sounds", sound_from_json, parsed.records.sounds) +
+                          read_list(document, "dropped", dropped_from_json, parsed.records.dropped);
   if (bad > 0) parsed.damage = std::to_string(bad) + " of its records cannot be read";
   return parsed;
 }
@@ -161,30 +162,19 @@ std::filesystem::path kept_copy_path(const std::filesystem::path& backups_folder
 }
 
 Result<SoundsFile> read_sounds_file(platform::FileSystem& files, const std::filesystem::path& backups_folder) {
-  const std::filesystem::path file = sounds_file(backups_folder);
-  auto text = files.read_whole_file(file);
-  if (!text) {
-    if (text.error() == std::errc::no_such_file_or_directory) return SoundsFile{};
-    return fail(errors::io_at("reading the kept sounds from", file, text.error()));
-  }
-  return parse_sounds(*text);
+  return read_record_file<KeptSounds>(files, sounds_file(backups_folder), SOUNDS_WHAT, parse_sounds);
 }
 
 KeptSounds load_kept_sounds(platform::FileSystem& files, const std::filesystem::path& backups_folder) {
-  auto read = read_sounds_file(files, backups_folder);
-  if (!read) return {};
-  return std::move(read->kept);
+  return load_record_file<KeptSounds>(files, sounds_file(backups_folder), parse_sounds);
 }
 
 Result<void> write_sounds_file(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                const KeptSounds& kept) {
-  if (auto made = files.create_directories(backups_folder); !made) {
-    return fail(errors::io_at("creating the backups folder", backups_folder, made.error()));
-  }
-  return write_file_atomically(files, sounds_file(backups_folder), serialize_sounds(kept), "kept sounds");
+  return write_record_file(files, sounds_file(backups_folder), serialize_sounds(kept), SOUNDS_WHAT);
 }
 
-std::uint64_t kept_bytes(const KeptSounds& kept) {
+std::uint64_t kept_store_bytes(const KeptSounds& kept) {
   std::set<std::string> counted;
   std::uint64_t total = 0;
   for (const KeptSound& sound : kept.sounds) {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/base/archive.h"
 #include "core/base/errors.h"
+#include "core/records/record_file.h"
 #include "platform/file_system.h"
 
 namespace klangbro {
@@ -55,17 +56,12 @@ struct KeptSounds {
 nlohmann::ordered_json kept_sound_to_json(const KeptSound& sound);
 nlohmann::ordered_json dropped_sound_to_json(const DroppedSound& dropped);
 
-// sounds.json as read for a rewrite: what it holds, and whether anything in it could not be read.
-struct SoundsFile {
-  KeptSounds kept;
-  std::optional<std::string> damage;
-};
+// sounds.json as read for a rewrite (record_file.h says what a missing or damaged file gives).
+using SoundsFile = RecordFile<KeptSounds>;
 
 std::filesystem::path sounds_file(const std::filesystem::path& backups_folder);
 std::filesystem::path kept_copy_path(const std::filesystem::path& backups_folder, std::string_view sha256);
 
-// A file that does not exist keeps nothing; one that cannot be read fails with "IO" (rewriting it would lose
-// what it holds); a damaged one gives what could be read and says what could not.
 Result<SoundsFile> read_sounds_file(platform::FileSystem& files, const std::filesystem::path& backups_folder);
 // What is kept as far as it can be read; never fails.
 KeptSounds load_kept_sounds(platform::FileSystem& files, const std::filesystem::path& backups_folder);
@@ -74,7 +70,7 @@ Result<void> write_sounds_file(platform::FileSystem& files, const std::filesyste
                                const KeptSounds& kept);
 
 // The bytes the kept copies take: each content counts once, however many records name it.
-std::uint64_t kept_bytes(const KeptSounds& kept);
+std::uint64_t kept_store_bytes(const KeptSounds& kept);
 
 // The kept sounds of one archive, oldest first.
 std::vector<KeptSound> sounds_of(const KeptSounds& kept, Archive archive);

@@ -1,19 +1,17 @@
 #include "core/records/original_records.h"
 
-#include <algorithm>
 #include <string>
-#include <system_error>
 
-#include "core/records/atomic_file.h"
+#include <nlohmann/json.hpp>
+
 #include "core/records/damaged_file.h"
-#include "core/base/unicode_text.h"
 #include "platform/files.h"
 
 namespace klangbro {
 
 namespace {
 
-using platform::path_text;
+constexpr std::string_view RECORDS_WHAT = "records of the original copies";
 
 std::optional<OriginalRecord> record_from_json(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;
@@ -69,32 +67,18 @@ nlohmann::ordered_json record_to_json(const OriginalRecord& record) {
   return json;
 }
 
-std::string archive_key(const std::filesystem::path& archive) {
-  std::string text = path_text(archive);
-  std::ranges::replace(text, '/', '\\');
-  return lower_case_utf8(text);
-}
-
 Result<RecordsFile> read_records(platform::FileSystem& files, const std::filesystem::path& backups_folder) {
-  const std::filesystem::path file = backups_folder / RECORDS_FILE;
-  auto text = files.read_whole_file(file);
-  if (!text) {
-    if (text.error() == std::errc::no_such_file_or_directory) return RecordsFile{};
-    return fail(errors::io_at("reading the records of the original copies from", file, text.error()));
-  }
-  return parse_records(*text);
+  return read_record_file<OriginalRecords>(files, backups_folder / RECORDS_FILE, RECORDS_WHAT, parse_records);
 }
 
 OriginalRecords load_records(platform::FileSystem& files, const std::filesystem::path& backups_folder) {
-  auto read = read_records(files, backups_folder);
-  if (!read) return {};
-  return std::move(read->records);
+  return load_record_file<OriginalRecords>(files, backups_folder / RECORDS_FILE, parse_records);
 }
 
 std::optional<OriginalRecord> find_record(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                          const std::filesystem::path& archive) {
+                                          const ArchiveFile& archive) {
   OriginalRecords records = load_records(files, backups_folder);
-  const auto found = records.find(archive_key(archive));
+  const auto found = records.find(archive.record_key());
   if (found == records.end()) return std::nullopt;
   return std::move(found->second);
 }
@@ -102,16 +86,12 @@ std::optional<OriginalRecord> find_record(platform::FileSystem& files, const std
 // originals.json is the only record that makes a restore possible, so it is never written in place.
 Result<void> write_records(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                            const OriginalRecords& records) {
-  if (auto made = files.create_directories(backups_folder); !made) {
-    return fail(errors::io_at("creating the backups folder", backups_folder, made.error()));
-  }
-  return write_file_atomically(files, backups_folder / RECORDS_FILE, serialize_records(records),
-                               "records of the original copies");
+  return write_record_file(files, backups_folder / RECORDS_FILE, serialize_records(records), RECORDS_WHAT);
 }
 
-Result<std::filesystem::path> keep_damaged_records(platform::FileSystem& files,
-                                                   const std::filesystem::path& backups_folder) {
-  return keep_damaged_file(files, backups_folder / RECORDS_FILE);
+Result<std::filesystem::path> set_aside_damaged_records(platform::FileSystem& files,
+                                                        const std::filesystem::path& backups_folder) {
+  return set_aside_damaged_file(files, backups_folder / RECORDS_FILE);
 }
 
 }  // namespace klangbro

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "core/base/archive_file.h"
 #include "core/base/errors.h"
+#include "core/records/record_file.h"
 #include "platform/file_system.h"
 
 namespace klangbro {
@@ -26,24 +28,15 @@ nlohmann::ordered_json record_to_json(const OriginalRecord& record);
 
 using OriginalRecords = std::map<std::string, OriginalRecord>;
 
-// Path text with "/" as "\" and lower-cased: the key of an archive's record.
-std::string archive_key(const std::filesystem::path& archive);
+// originals.json as read for a rewrite (record_file.h says what a missing or damaged file gives).
+using RecordsFile = RecordFile<OriginalRecords>;
 
-// originals.json as read for a rewrite: the records it holds, and whether anything in it could not be read.
-struct RecordsFile {
-  OriginalRecords records;            // every record that could be read
-  std::optional<std::string> damage;  // what could not be read; nothing when the file is whole or absent
-};
-
-// Reads originals.json for a rewrite. A file that does not exist holds no records; a file that cannot be read
-// fails with "IO" naming it, since rewriting it would drop every record it holds. A damaged file gives the
-// records that could be read and says what could not.
 Result<RecordsFile> read_records(platform::FileSystem& files, const std::filesystem::path& backups_folder);
 
 // The records as far as they can be read; never fails (status and restore read them on every call).
 OriginalRecords load_records(platform::FileSystem& files, const std::filesystem::path& backups_folder);
 std::optional<OriginalRecord> find_record(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                          const std::filesystem::path& archive);
+                                          const ArchiveFile& archive);
 
 // Writes originals.json with every record, through a temporary file and a move; creates the folder first.
 Result<void> write_records(platform::FileSystem& files, const std::filesystem::path& backups_folder,
@@ -51,7 +44,7 @@ Result<void> write_records(platform::FileSystem& files, const std::filesystem::p
 
 // Copies a damaged originals.json to "originals.json.damaged-<stamp>-<NN>" beside it, never over another file,
 // before anything rewrites it; returns the copy's path.
-Result<std::filesystem::path> keep_damaged_records(platform::FileSystem& files,
-                                                   const std::filesystem::path& backups_folder);
+Result<std::filesystem::path> set_aside_damaged_records(platform::FileSystem& files,
+                                                        const std::filesystem::path& backups_folder);
 
 }  // namespace klangbro

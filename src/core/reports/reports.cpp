@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/scan/archive_index.h"
 #include "core/writes/dated_backup.h"
@@ -24,7 +26,8 @@ ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem:
   ArchiveStatus status;
   status.archive = archive;
   if (!game_folder) return status;
-  const std::filesystem::path file = archive_path_in(*game_folder, archive);
+  const ArchiveFile located = archive_file_in(*game_folder, archive);
+  const std::filesystem::path& file = located.path;
   status.path = path_text(file);
   status.present = app.files().is_regular_file(file);
   if (status.present) {
@@ -33,8 +36,8 @@ ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem:
       status.modified_us = stamp->modified_ns / 1000;
     }
   }
-  status.state = archive_state(app.files(), app.backups_folder, app.archives, file);
-  status.original = find_record(app.files(), app.backups_folder, file);
+  status.state = archive_state(app.files(), app.backups_folder, app.archives, located);
+  status.original = find_record(app.files(), app.backups_folder, located);
   status.backups = list_dated_backups(app.files(), app.backups_folder, archive_file_name(archive));
   return status;
 }
@@ -58,7 +61,8 @@ std::vector<const KnownContainer*> unreachable_known(Archive archive, const std:
 Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   const auto game_folder = find_game_folder(app);
   if (!game_folder) return missing_listing(archive);
-  const std::filesystem::path file = archive_path_in(*game_folder, archive);
+  const ArchiveFile located = archive_file_in(*game_folder, archive);
+  const std::filesystem::path& file = located.path;
   if (!app.files().is_regular_file(file)) return missing_listing(archive);
   auto indexed = indexed_scan(app.files(), app.archives, file);
   if (!indexed) return fail(indexed.error());
@@ -67,7 +71,7 @@ Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   ArchiveListing listing;
   listing.archive = archive;
   listing.present = true;
-  listing.state = archive_state(app.files(), app.backups_folder, app.archives, file);
+  listing.state = archive_state(app.files(), app.backups_folder, app.archives, located);
   for (std::size_t i = 0; i < scan.containers.size(); ++i) {
     listing.containers.push_back(ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}});
   }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/scan/archive_cache.h"
-#include "core/state/game_folder.h"
 #include "core/records/journal.h"
+#include "core/state/game_search.h"
 #include "core/state/settings.h"
 #include "platform/file_system.h"
 

@@ -55,11 +55,11 @@ std::string_view archive_state_word(ArchiveState state) {
 }
 
 ArchiveState archive_state(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                           ArchiveCache& cache, const std::filesystem::path& archive) {
-  if (!files.is_regular_file(archive)) return ArchiveState::Missing;
+                           ArchiveCache& cache, const ArchiveFile& archive) {
+  if (!files.is_regular_file(archive.path)) return ArchiveState::Missing;
   const auto record = find_record(files, backups_folder, archive);
   if (!record) return ArchiveState::Untouched;
-  return state_against(files, cache, archive, *record);
+  return state_against(files, cache, archive.path, *record);
 }
 
 void remember_state(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/archive_file.h"
 #include "core/scan/archive_cache.h"
 #include "core/records/original_records.h"
 #include "platform/file_system.h"
@@ -17,7 +18,7 @@ std::string_view archive_state_word(ArchiveState state);
 // Hashes the archive only when nothing is known yet about its present version.
 // `backups_folder` holds the records of the original copies; `cache` what is known of each archive version.
 ArchiveState archive_state(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                           ArchiveCache& cache, const std::filesystem::path& archive);
+                           ArchiveCache& cache, const ArchiveFile& archive);
 // Remembers, for the archive's present version, the state a write decided against the record (original or
 // changed), so that the next state needs no hash; called while the archive lock is held.
 void remember_state(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,

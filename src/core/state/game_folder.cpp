@@ -6,13 +6,9 @@
 
 namespace klangbro {
 
-std::filesystem::path archive_path_in(const std::filesystem::path& game_folder, Archive archive) {
-  return game_folder / "x64" / "audio" / "sfx" / std::string(archive_file_name(archive));
-}
-
 bool is_game_folder(platform::FileSystem& files, const std::filesystem::path& folder) {
   for (Archive archive : ALL_ARCHIVES)
-    if (files.is_regular_file(archive_path_in(folder, archive))) return true;
+    if (files.is_regular_file(archive_file_in(folder, archive).path)) return true;
   return false;
 }
 
@@ -40,12 +36,12 @@ Result<void> set_game_folder(AppState& app, std::optional<std::filesystem::path>
   return app.save_settings();
 }
 
-Result<std::filesystem::path> archive_path(AppState& app, Archive archive) {
+Result<ArchiveFile> archive_file(AppState& app, Archive archive) {
   const auto game_folder = find_game_folder(app);
   if (!game_folder) return fail(errors::no_game());
-  auto archive_file = archive_path_in(*game_folder, archive);
-  if (!app.files().is_regular_file(archive_file)) return fail(errors::archive_missing(archive_file));
-  return archive_file;
+  ArchiveFile file = archive_file_in(*game_folder, archive);
+  if (!app.files().is_regular_file(file.path)) return fail(errors::archive_missing(file.path));
+  return file;
 }
 
 }  // namespace klangbro

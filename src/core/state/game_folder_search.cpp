@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/state/game_folder.h"
+#include "core/state/game_search.h"
 #include "platform/ascii_case.h"
 #include "platform/utf8.h"
 

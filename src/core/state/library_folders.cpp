@@ -1,5 +1,5 @@
 // Steam's libraryfolders.vdf: only its "path" lines matter.
-#include "core/state/game_folder.h"
+#include "core/state/game_search.h"
 #include "platform/utf8.h"
 
 namespace klangbro {

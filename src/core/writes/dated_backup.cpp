@@ -88,14 +88,14 @@ void remove_unfinished_backups(platform::FileSystem& files, const std::filesyste
 
 // The backups to keep are never among those deleted: after the clock has been set back, older backups carry
 // later stamps and the new one's name sorts first, yet it is the copy the coming write relies on.
-Result<void> keep_newest_backups(platform::FileSystem& files, const std::filesystem::path& folder,
+Result<void> prune_dated_backups(platform::FileSystem& files, const std::filesystem::path& folder,
                                  std::string_view archive_file, const std::vector<std::filesystem::path>& keep) {
   auto backups = backups_by_name(files, folder, archive_file);
   if (!backups) return fail(backups.error());
-  const std::size_t kept_anyway =
+  const std::size_t retained_anyway =
       std::erase_if(*backups, [&](const auto& file) { return std::ranges::count(keep, file) > 0; });
-  const std::size_t others_kept = BACKUPS_KEPT - std::min(kept_anyway, BACKUPS_KEPT);
-  for (std::size_t i = 0; i + others_kept < backups->size(); ++i) {
+  const std::size_t others_retained = BACKUPS_RETAINED - std::min(retained_anyway, BACKUPS_RETAINED);
+  for (std::size_t i = 0; i + others_retained < backups->size(); ++i) {
     if (auto removed = files.remove_file((*backups)[i]); !removed) {
       return fail(errors::io_at("deleting the old backup", (*backups)[i], removed.error()));
     }
@@ -132,9 +132,9 @@ Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
     auto copied = copy_to_new_name(files, source, backup);
     if (!copied && copied.error().name_taken) continue;
     if (!copied) return fail(copied.error().error);
-    std::vector<std::filesystem::path> keep = options.also_keep;
+    std::vector<std::filesystem::path> keep = options.also_retain;
     keep.push_back(backup);
-    if (auto kept = keep_newest_backups(files, folder, archive_file, keep); !kept) return fail(kept.error());
+    if (auto pruned = prune_dated_backups(files, folder, archive_file, keep); !pruned) return fail(pruned.error());
     return backup;
   }
   return fail(errors::io_text("no free name for a backup in " + path_text(folder)));

@@ -12,11 +12,11 @@
 
 namespace klangbro {
 
-inline constexpr std::size_t BACKUPS_KEPT = 10;
+inline constexpr std::size_t BACKUPS_RETAINED = 10;
 
 struct BackupOptions {
-  std::optional<std::filesystem::path> source;   // the file to copy; the archive itself when absent
-  std::vector<std::filesystem::path> also_keep;  // backups that pruning must leave, besides the new one
+  std::optional<std::filesystem::path> source;     // the file to copy; the archive itself when absent
+  std::vector<std::filesystem::path> also_retain;  // backups that pruning must leave, besides the new one
 };
 
 // Whether a file name is a dated backup's name for the archive of that file name.

@@ -55,14 +55,14 @@ Result<void> check_adoptable(platform::FileSystem& files, const std::filesystem:
 
 // The damaged file is copied aside before the readable records replace it; the take then stops, so the
 // player hears of it before the program writes on.
-CoreError set_damaged_records_aside(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                    const RecordsFile& read) {
+CoreError stop_on_damaged_records(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                                  const RecordsFile& read) {
   const std::filesystem::path file = backups_folder / RECORDS_FILE;
-  auto kept = keep_damaged_records(files, backups_folder);
-  if (!kept) return kept.error();
+  auto set_aside = set_aside_damaged_records(files, backups_folder);
+  if (!set_aside) return set_aside.error();
   if (auto written = write_records(files, backups_folder, read.records); !written) return written.error();
   return errors::io_text(path_text(file) + " could not be read whole (" + *read.damage + "); it was kept as " +
-                         path_text(*kept) + " and the records that could be read stay in place; nothing was " +
+                         path_text(*set_aside) + " and the records that could be read stay in place; nothing was " +
                          "written, and the next write records a new original");
 }
 
@@ -75,8 +75,9 @@ std::filesystem::path original_copy_path(const std::filesystem::path& archive) {
 }
 
 Result<TakenOriginal> take_original(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                    const std::filesystem::path& archive, RecordsFile records) {
-  if (records.damage) return fail(set_damaged_records_aside(files, backups_folder, records));
+                                    const ArchiveFile& located, RecordsFile records) {
+  if (records.damage) return fail(stop_on_damaged_records(files, backups_folder, records));
+  const std::filesystem::path& archive = located.path;
   const std::filesystem::path copy = original_copy_path(archive);
   // A copy already lying there outlived its record and may be the only copy of the archive as it was
   // before the first write: it is recorded as it is, never overwritten.
@@ -85,7 +86,7 @@ Result<TakenOriginal> take_original(platform::FileSystem& files, const std::file
   if (!made) return fail(made.error());
   auto record = record_copy(files, copy);
   if (!record) return fail(record.error());
-  records.records.insert_or_assign(archive_key(archive), *record);
+  records.records.insert_or_assign(located.record_key(), *record);
   if (auto written = write_records(files, backups_folder, records.records); !written) return fail(written.error());
   return TakenOriginal{std::move(*record), adopted};
 }
@@ -94,12 +95,12 @@ Result<std::filesystem::path> retire_original_copy(platform::FileSystem& files,
                                                    const std::filesystem::path& backups_folder,
                                                    const std::filesystem::path& archive) {
   const std::filesystem::path copy = original_copy_path(archive);
-  auto kept = make_dated_backup(files, backups_folder, archive, BackupOptions{.source = copy, .also_keep = {}});
-  if (!kept) return fail(kept.error());
+  auto backup = make_dated_backup(files, backups_folder, archive, BackupOptions{.source = copy, .also_retain = {}});
+  if (!backup) return fail(backup.error());
   if (auto removed = files.remove_file(copy); !removed) {
     return fail(errors::io_at("removing the original copy kept as a backup", copy, removed.error()));
   }
-  return *kept;
+  return *backup;
 }
 
 bool replaced_from_outside(const OriginalRecord& record, std::uint64_t archive_length) {

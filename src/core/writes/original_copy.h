@@ -22,10 +22,10 @@ struct TakenOriginal {
 // Copies the archive beside itself (through a temporary name) and records it with the records that were read;
 // an existing unrecorded copy is never overwritten: it is hashed and recorded when it is as long as the
 // archive, and otherwise the take fails and leaves it alone. Records that could not be read are never dropped
-// in silence: the damaged file is kept aside, the records that could be read are written back, and the take
+// in silence: the damaged file is set aside, the records that could be read are written back, and the take
 // fails naming the copy, so that nothing is written into the archive on records the player has not seen.
 Result<TakenOriginal> take_original(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                    const std::filesystem::path& archive, RecordsFile records);
+                                    const ArchiveFile& archive, RecordsFile records);
 
 // Writes never change an archive's length, so an archive whose length differs from its original's was
 // replaced from outside the program (a game update). A same-length replacement cannot be told this way.

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
+#include "core/base/error_json.h"
 #include "core/state/app_state.h"
 #include "core/state/game_folder.h"
 #include "core/kept/sound_report.h"
@@ -20,7 +23,7 @@ std::string subject_of(const KeptSound& sound) {
 }
 
 // The kept bytes, as long as they still hash as kept: a damaged copy is never written into the game.
-Result<std::string> kept_bytes_of(AppState& app, const KeptSound& sound) {
+Result<std::string> kept_copy_bytes(AppState& app, const KeptSound& sound) {
   const std::filesystem::path copy = kept_copy_path(app.backups_folder, sound.sha256);
   auto bytes = app.files().read_whole_file(copy);
   if (!bytes)
@@ -48,7 +51,7 @@ PutBackResult put_back_one(AppState& app, Archive archive, const std::filesystem
     case SoundState::Gone: return PutBackResult{sound, "gone", std::nullopt, std::nullopt};
     case SoundState::TakenOut: break;
   }
-  auto bytes = kept_bytes_of(app, sound);
+  auto bytes = kept_copy_bytes(app, sound);
   if (!bytes) return failed(sound, bytes.error());
   const auto view = std::as_bytes(std::span(bytes->data(), bytes->size()));
   auto report = replace_container_locked(app, archive, *place.index, view, options);
@@ -62,7 +65,7 @@ nlohmann::ordered_json result_to_json(const PutBackResult& result) {
   json["file"] = result.sound.file ? nlohmann::ordered_json(*result.sound.file) : nlohmann::ordered_json(nullptr);
   json["outcome"] = result.outcome;
   json["report"] = result.report ? write_report_to_json(*result.report) : nlohmann::ordered_json(nullptr);
-  json["error"] = result.error ? result.error->to_json() : nlohmann::ordered_json(nullptr);
+  json["error"] = result.error ? error_to_json(*result.error) : nlohmann::ordered_json(nullptr);
   return json;
 }
 
@@ -71,8 +74,9 @@ nlohmann::ordered_json result_to_json(const PutBackResult& result) {
 Result<PutBackReport> put_back_sounds(AppState& app, Archive archive, const std::optional<StreamIds>& identity,
                                       Actor by) {
   std::scoped_lock lock(app.archive_lock);
-  auto file = archive_path(app, archive);
-  if (!file) return fail(file.error());
+  auto located = archive_file(app, archive);
+  if (!located) return fail(located.error());
+  const std::filesystem::path& file = located->path;
   std::vector<KeptSound> chosen = puttable_sounds(app, load_kept_sounds(app.files(), app.backups_folder), archive);
   if (identity) {
     std::erase_if(chosen, [&](const KeptSound& sound) { return sound.stream_ids != *identity; });
@@ -81,7 +85,7 @@ Result<PutBackReport> put_back_sounds(AppState& app, Archive archive, const std:
   std::optional<std::filesystem::path> shared_backup;
   const ReplaceOptions options{by, &shared_backup};
   PutBackReport report{std::string(archive_file_name(archive)), {}};
-  for (const KeptSound& sound : chosen) report.sounds.push_back(put_back_one(app, archive, *file, sound, options));
+  for (const KeptSound& sound : chosen) report.sounds.push_back(put_back_one(app, archive, file, sound, options));
   return report;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/state/archive_state.h"
 #include "core/writes/dated_backup.h"
@@ -49,11 +51,12 @@ void journal_change(AppState& app, Entry entry, Actor by) {
 // archive of another length was replaced from outside (writes never change the length): its recorded
 // original belongs to an older version, so that copy is kept as a dated backup and the archive is treated as
 // new. Otherwise an original is taken (or an unrecorded copy adopted) and journalled.
-Result<Original> ensure_original(AppState& app, Archive archive, const std::filesystem::path& file, Actor by) {
+Result<Original> ensure_original(AppState& app, const ArchiveFile& archive, Actor by) {
   platform::FileSystem& files = app.files();
+  const std::filesystem::path& file = archive.path;
   auto records = read_records(files, app.backups_folder);
   if (!records) return fail(records.error());
-  const auto found = records->records.find(archive_key(file));
+  const auto found = records->records.find(archive.record_key());
   std::optional<std::filesystem::path> retired;
   if (found != records->records.end() && files.is_regular_file(platform::path_from_text(found->second.path))) {
     auto stamp = files.file_stamp(file);
@@ -61,16 +64,16 @@ Result<Original> ensure_original(AppState& app, Archive archive, const std::file
     if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, std::nullopt};
     // Damaged records stop the take before the old original is moved away.
     if (!records->damage) {
-      auto kept = retire_original_copy(files, app.backups_folder, file);
-      if (!kept) return fail(kept.error());
-      retired = std::move(*kept);
+      auto backup = retire_original_copy(files, app.backups_folder, file);
+      if (!backup) return fail(backup.error());
+      retired = std::move(*backup);
     }
   }
-  auto taken = take_original(files, app.backups_folder, file, std::move(*records));
+  auto taken = take_original(files, app.backups_folder, archive, std::move(*records));
   if (!taken) return fail(taken.error());
   Entry entry;
   entry.kind = EntryKind::Original;
-  entry.archive = archive_file_name(archive);
+  entry.archive = archive.file_name();
   entry.bytes = taken->record.length;
   entry.backup = taken->record.path;
   journal_change(app, std::move(entry), by);
@@ -114,13 +117,13 @@ std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, co
 // from), the archive cannot hash as the original, so it is changed without hashing the whole archive
 // again. Only when the range matches is the whole archive hashed. The decision is remembered for the
 // archive as it now is, so that the next status does not hash it either.
-ArchiveState state_after_write(AppState& app, const std::filesystem::path& archive, const WrittenSlot& slot,
+ArchiveState state_after_write(AppState& app, const ArchiveFile& archive, const WrittenSlot& slot,
                                std::span<const std::byte> replacement) {
-  if (!app.files().is_regular_file(archive)) return ArchiveState::Missing;
+  if (!app.files().is_regular_file(archive.path)) return ArchiveState::Missing;
   const auto record = find_record(app.files(), app.backups_folder, archive);
   if (!record) return ArchiveState::Untouched;
   if (original_holds_written_bytes(app.files(), platform::path_from_text(record->path), slot, replacement) == false) {
-    remember_state(app.files(), app.archives, archive, *record, ArchiveState::Changed);
+    remember_state(app.files(), app.archives, archive.path, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }
   return archive_state(app.files(), app.backups_folder, app.archives, archive);
@@ -132,7 +135,7 @@ Result<std::filesystem::path> dated_backup_for_write(AppState& app, const std::f
                                                      std::optional<std::filesystem::path>* shared_backup) {
   if (shared_backup != nullptr && shared_backup->has_value()) return **shared_backup;
   BackupOptions backup_options;
-  if (original.retired) backup_options.also_keep.push_back(*original.retired);
+  if (original.retired) backup_options.also_retain.push_back(*original.retired);
   auto backup = make_dated_backup(app.files(), app.backups_folder, file, backup_options);
   if (!backup) return fail(backup.error());
   if (shared_backup != nullptr) *shared_backup = *backup;
@@ -165,19 +168,20 @@ Result<WriteReport> replace_container(AppState& app, Archive archive, std::uint6
 Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std::uint64_t index,
                                              std::span<const std::byte> replacement, const ReplaceOptions& options) {
   platform::FileSystem& files = app.files();
-  auto file = archive_path(app, archive);
-  if (!file) return fail(file.error());
-  auto slot = first_check(files, app.archives, *file, index, replacement);
+  auto located = archive_file(app, archive);
+  if (!located) return fail(located.error());
+  const std::filesystem::path& file = located->path;
+  auto slot = first_check(files, app.archives, file, index, replacement);
   if (!slot) return fail(slot.error());
-  auto known_file = container_file_name(files, archive, *file, *slot);
+  auto known_file = container_file_name(files, archive, file, *slot);
   if (!known_file) return fail(known_file.error());
   const SlotIdentity identity =
-      identity_of_slot(files, app.backups_folder, *file, archive, slot->container, *known_file);
-  auto original = ensure_original(app, archive, *file, options.by);
+      identity_of_slot(files, app.backups_folder, file, archive, slot->container, *known_file);
+  auto original = ensure_original(app, *located, options.by);
   if (!original) return fail(original.error());
-  auto backup = dated_backup_for_write(app, *file, *original, options.shared_backup);
+  auto backup = dated_backup_for_write(app, file, *original, options.shared_backup);
   if (!backup) return fail(backup.error());
-  auto written = write_in_place(files, app.archives, *file, replacement, *slot);
+  auto written = write_in_place(files, app.archives, file, replacement, *slot);
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
     if (written.error().code == ErrorCode::PartlyWritten) {
@@ -204,7 +208,7 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   report.original = std::move(original->record.path);
   report.original_taken_now = original->taken_now;
   report.backup = platform::path_text(*backup);
-  report.state = archive_state_word(state_after_write(app, *file, *written, replacement));
+  report.state = archive_state_word(state_after_write(app, *located, *written, replacement));
   return report;
 }
 

@@ -1,5 +1,7 @@
 #include "core/writes/restore.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/state/app_state.h"
 #include "core/state/archive_state.h"
 #include "core/writes/dated_backup.h"
@@ -28,11 +30,13 @@ enum class Before { Present, Missing, Replaced };
 
 // The archive's place in the game folder, whether or not a file lies there. Something other than a file
 // under the archive's name (a folder) is not put aside: the restore is refused as for a missing archive.
-Result<std::filesystem::path> archive_place(AppState& app, Archive archive) {
+Result<ArchiveFile> archive_place(AppState& app, Archive archive) {
   const auto game_folder = find_game_folder(app);
   if (!game_folder) return fail(errors::no_game());
-  auto file = archive_path_in(*game_folder, archive);
-  if (app.files().exists(file) && !app.files().is_regular_file(file)) return fail(errors::archive_missing(file));
+  ArchiveFile file = archive_file_in(*game_folder, archive);
+  if (app.files().exists(file.path) && !app.files().is_regular_file(file.path)) {
+    return fail(errors::archive_missing(file.path));
+  }
   return file;
 }
 
@@ -97,9 +101,9 @@ std::optional<std::string> before_word(Before before) {
 }
 
 struct RestoreDone {
-  std::filesystem::path file;
+  ArchiveFile file;
   std::string sha256;
-  std::optional<std::string> kept;
+  std::optional<std::string> safety_backup;
   std::optional<std::string> was;
 };
 
@@ -111,11 +115,11 @@ RestoreReport finish_restore(AppState& app, Archive archive, Actor by, RestoreDo
   entry.kind = EntryKind::Restore;
   entry.archive = archive_name;
   if (record_now) entry.backup = record_now->path;
-  entry.kept = done.kept;
+  entry.safety_backup = done.safety_backup;
   entry.was = std::move(done.was);
   entry.by = by;
   (void)app.journal.append(std::move(entry));
-  return RestoreReport{archive_name, std::move(done.sha256), true, std::move(done.kept)};
+  return RestoreReport{archive_name, std::move(done.sha256), true, std::move(done.safety_backup)};
 }
 
 }  // namespace
@@ -125,40 +129,42 @@ nlohmann::ordered_json restore_report_to_json(const RestoreReport& report) {
   json["archive"] = report.archive;
   json["sha256"] = report.sha256;
   json["verified"] = report.verified;
-  json["kept"] = report.kept ? nlohmann::ordered_json(*report.kept) : nlohmann::ordered_json(nullptr);
+  json["kept"] = report.safety_backup ? nlohmann::ordered_json(*report.safety_backup) : nlohmann::ordered_json(nullptr);
   return json;
 }
 
 Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, RestoreOptions options) {
   std::scoped_lock lock(app.archive_lock);
   platform::FileSystem& files = app.files();
-  auto file = archive_place(app, archive);
-  if (!file) return fail(file.error());
-  const auto record = find_record(files, app.backups_folder, *file);
+  auto located = archive_place(app, archive);
+  if (!located) return fail(located.error());
+  const std::filesystem::path& file = located->path;
+  const auto record = find_record(files, app.backups_folder, *located);
   if (!record) return fail(errors::no_original());
-  auto before = archive_before(files, *file, *record, options);
+  auto before = archive_before(files, file, *record, options);
   if (!before) return fail(before.error());
   auto copy = verified_original(files, *record);
   if (!copy) return fail(copy.error());
 
-  std::optional<std::string> kept;
+  std::optional<std::string> safety_backup;
   // An archive that already is the original has nothing to lose and nothing to copy.
   const bool already = *before == Before::Present &&
-                       archive_state(files, app.backups_folder, app.archives, *file) == ArchiveState::Original;
-  if (already) return finish_restore(app, archive, by, RestoreDone{*file, record->sha256, std::nullopt, std::nullopt});
+                       archive_state(files, app.backups_folder, app.archives, *located) == ArchiveState::Original;
+  if (already)
+    return finish_restore(app, archive, by, RestoreDone{*located, record->sha256, std::nullopt, std::nullopt});
   if (*before != Before::Missing) {
-    auto backup = make_dated_backup(files, app.backups_folder, *file);
+    auto backup = make_dated_backup(files, app.backups_folder, file);
     if (!backup) return fail(backup.error());
-    kept = platform::path_text(*backup);
+    safety_backup = platform::path_text(*backup);
   }
-  auto sha256 = copy_back(files, *copy, *file, *record);
+  auto sha256 = copy_back(files, *copy, file, *record);
   if (!sha256) return fail(sha256.error());
   // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
   // verified is the one thing known of the archive as it now is.
   app.archives.clear();
-  remember_hash(files, app.archives, *file, *sha256);
+  remember_hash(files, app.archives, file, *sha256);
   return finish_restore(app, archive, by,
-                        RestoreDone{*file, std::move(*sha256), std::move(kept), before_word(*before)});
+                        RestoreDone{*located, std::move(*sha256), std::move(safety_backup), before_word(*before)});
 }
 
 }  // namespace klangbro

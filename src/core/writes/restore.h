@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/base/archive.h"
 #include "core/base/errors.h"
@@ -18,7 +18,8 @@ struct RestoreReport {
   std::string archive;  // file name
   std::string sha256;
   bool verified = true;
-  std::optional<std::string> kept;  // the dated backup of the archive as it was; none when it was missing
+  // The dated backup made of the archive as it was, before the original went over it; none when it was missing.
+  std::optional<std::string> safety_backup;
 };
 nlohmann::ordered_json restore_report_to_json(const RestoreReport& report);
 
@@ -29,7 +30,7 @@ struct RestoreOptions {
 };
 
 // by: Actor::App from the window, Actor::Site from the bridge. An archive that is gone is put back from its original
-// copy; an archive that is there is first kept as a dated backup, as before a write.
+// copy; an archive that is there is first copied to a dated backup (the safety backup), as before a write.
 Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, RestoreOptions options = {});
 
 }  // namespace klangbro

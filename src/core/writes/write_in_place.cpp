@@ -55,8 +55,8 @@ std::expected<void, StepFailure> write_new_bytes(const platform::FileHandle& fil
   return {};
 }
 
-platform::SysResult<void> put_back(const platform::FileHandle& file, std::uint64_t offset,
-                                   std::span<const std::byte> old) {
+platform::SysResult<void> undo_write(const platform::FileHandle& file, std::uint64_t offset,
+                                     std::span<const std::byte> old) {
   if (auto written = file.write_at(offset, old); !written) return written;
   return file.sync();
 }
@@ -81,7 +81,7 @@ Result<WrittenSlot> write_in_place(platform::FileSystem& files, ArchiveCache& ca
   const std::string key = platform::path_text(archive);
   cache.forget_scan(key);
   if (auto written = write_new_bytes(file, offset, replacement, zeroed); !written) {
-    if (auto undone = put_back(file, offset, *old); !undone) {
+    if (auto undone = undo_write(file, offset, *old); !undone) {
       return fail(errors::partly_written(archive, written.error().error, undone.error()));
     }
     return fail(errors::io_at(written.error().step, archive, written.error().error));

@@ -1,6 +1,6 @@
 #pragma once
-// Writing a replacement over an open container inside the archive file, with the old bytes put back when the
-// write cannot be completed.
+// Writing a replacement over an open container inside the archive file, with the write undone (the old bytes written
+// again) when the write cannot be completed.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/bridge_fixture.h"
 
 namespace klangbro {

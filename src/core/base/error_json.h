@@ -1,0 +1,13 @@
+#pragma once
+// A failure as the bridge and the window send it. Apart from errors.h, so that only the files that make JSON
+// pay for the JSON library.
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/base/errors.h"
+
+namespace klangbro {
+
+// {"code","message"} plus "extra" and "max" only when present.
+nlohmann::ordered_json error_to_json(const CoreError& error);
+
+}  // namespace klangbro
