@@ -154,6 +154,16 @@ def library_seeds():
     write("library_folders_fuzz", "odd_lines", '"path"\n"path" "\n  "path"   "x"  \n')
 
 
+def launcher_seeds():
+    game = "9d2d0eb64d5c44529cece33fe2a46482"
+    write("launcher_files_fuzz", "epic_manifest",
+          '{"FormatVersion": 0, "bIsIncompleteInstall": false, "DisplayName": "Grand Theft Auto V", '
+          '"InstallLocation": "D:\\\\Games\\\\GTAV", "AppName": "%s", "MainGameAppName": "%s"}' % (game, game))
+    write("launcher_files_fuzz", "heroic_installed",
+          '{"%s": {"app_name": "%s", "install_path": "/home/p/Games/Heroic/GTAV", "title": "Grand Theft Auto V", '
+          '"is_dlc": false}, "x": {"install_path": "/x", "title": "GTA 5: add-on", "is_dlc": true}}' % (game, game))
+
+
 def bridge_seeds():
     for name, text in [("status", "GET\n/status"), ("container", "GET\n/containers/Resident.RPF/12?x=1"),
                        ("escaped", "PUT\n/containers/weapons%5Fplayer/%31%ff"), ("restore", "POST\n/restore/%E2%82%AC")]:
@@ -186,4 +196,5 @@ if __name__ == "__main__":
     settings_seeds()
     journal_seeds()
     library_seeds()
+    launcher_seeds()
     bridge_seeds()

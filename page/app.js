@@ -52,6 +52,14 @@ export function gameStateText(t, status) {
   return status.gameFound ? t.game.found : t.game.notFound;
 }
 
+// Where the search found the game folder in use, in words; nothing for a folder the player chose, or none.
+export function foundThroughText(t, status) {
+  const place = status.gameFound ? status.foundThrough : undefined;
+  if (place === 'default') return t.game.foundInDefault;
+  const name = lookup(t.game.places, place);
+  return name === undefined ? '' : t.game.foundThrough(name);
+}
+
 // The search found a game folder other than the one the player chose.
 export function offeredFolder(status) {
   const found = status.foundFolder;
@@ -349,12 +357,16 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     if (!status) return;
     setText('version', t.version(status.version));
     const offered = offeredFolder(status);
-    const shown = [status.gameFound, status.gameFolderChosen, status.gameFolder, offered, lang, checkingFolder, picking];
+    const shown = [status.gameFound, status.gameFolderChosen, status.gameFolder, status.foundThrough, offered, lang,
+      checkingFolder, picking];
     if (!changedSince('game', shown)) return;
     const line = byId('game-state');
     line.textContent = checkingFolder !== null ? t.game.checking : gameStateText(t, status);
     line.classList.toggle('ok', checkingFolder === null && Boolean(status.gameFound));
     line.classList.toggle('warn', checkingFolder === null && !status.gameFound);
+    const through = byId('game-through');
+    through.textContent = checkingFolder === null ? foundThroughText(t, status) : '';
+    through.classList.toggle('hidden', through.textContent === '');
     fillPath(doc, byId('game-folder'), checkingFolder ?? status.gameFolder ?? '');
     const found = byId('game-found');
     if (offered) fillPath(doc, found, offered, `${t.game.foundBySearch}:`);

@@ -69,7 +69,18 @@ const sv = {
     found: 'GTA V hittades',
     notFound: 'GTA V hittades inte',
     chosen: 'Mappen är vald av dig',
-    notFoundBody: 'Programmet letade i Epic Games, Steam och Rockstar Games Launcher. Välj mappen själv: den som har GTA5.exe och x64\\audio\\sfx i sig.',
+    notFoundBody: 'Programmet letade i Epic Games (standardmapparna och Epic Games Launchers lista över installerade spel), Steam och Rockstar Games Launcher. Välj mappen själv: den som har GTA5.exe och x64\\audio\\sfx i sig.',
+    foundThrough: (place) => `Hittat via ${place}`,
+    foundInDefault: 'Hittat i en vanlig installationsmapp',
+    places: {
+      rockstar: 'Rockstar Games Launcher',
+      steam: 'Steam',
+      epic: 'Epic Games Launcher',
+      heroic: 'Heroic',
+      lutris: 'Lutris',
+      bottles: 'Bottles',
+      wine: 'Wine',
+    },
     change: 'Byt mapp',
     useFound: 'Använd den hittade mappen',
     foundBySearch: 'Programmet hittade',
@@ -221,7 +232,18 @@ const en = {
     found: 'GTA V found',
     notFound: 'GTA V not found',
     chosen: 'Folder chosen by you',
-    notFoundBody: 'The program looked in Epic Games, Steam and the Rockstar Games Launcher. Choose the folder yourself: the one with GTA5.exe and x64\\audio\\sfx in it.',
+    notFoundBody: 'The program looked in Epic Games (the usual folders and the Epic Games Launcher\'s list of installed games), Steam and the Rockstar Games Launcher. Choose the folder yourself: the one with GTA5.exe and x64\\audio\\sfx in it.',
+    foundThrough: (place) => `Found through ${place}`,
+    foundInDefault: 'Found in a usual install folder',
+    places: {
+      rockstar: 'the Rockstar Games Launcher',
+      steam: 'Steam',
+      epic: 'the Epic Games Launcher',
+      heroic: 'Heroic',
+      lutris: 'Lutris',
+      bottles: 'Bottles',
+      wine: 'Wine',
+    },
     change: 'Change folder',
     useFound: 'Use the folder found',
     foundBySearch: 'The program found',
@@ -367,17 +389,18 @@ export const TEXTS = deepFreeze({ sv, en });
 
 export const SYSTEMS = Object.freeze(['windows', 'linux']);
 
-// The texts above speak of Windows; on Linux the search looks in Steam's libraries only, and paths use '/'.
+// The texts above speak of Windows; on Linux the search looks in Steam, Heroic, Lutris, Bottles and Wine, and
+// paths use '/'.
 const LINUX_TEXTS = {
   sv: {
     game: {
-      notFoundBody: 'Programmet letade i Steams bibliotek (~/.steam/steam, ~/.local/share/Steam och Flatpak-Steam i ~/.var/app/com.valvesoftware.Steam) och i biblioteken som Steam listar. Välj mappen själv: den som har GTA5.exe och x64/audio/sfx i sig.',
+      notFoundBody: 'Programmet letade i Steams bibliotek (~/.steam/steam, ~/.local/share/Steam, Steam från Debian, Snap och Flatpak, och biblioteken som Steam listar), bland spelen i Heroic och Lutris, i flaskorna i Bottles och i Wine-prefixet ~/.wine (eller $WINEPREFIX). Välj mappen själv: den som har GTA5.exe och x64/audio/sfx i sig.',
     },
     errors: { NOT_GAME_FOLDER: 'Mappen har inget x64/audio/sfx/RESIDENT.rpf eller WEAPONS_PLAYER.rpf i sig.' },
   },
   en: {
     game: {
-      notFoundBody: 'The program looked in Steam\'s libraries (~/.steam/steam, ~/.local/share/Steam and Flatpak Steam in ~/.var/app/com.valvesoftware.Steam) and in the libraries Steam lists. Choose the folder yourself: the one with GTA5.exe and x64/audio/sfx in it.',
+      notFoundBody: 'The program looked in Steam\'s libraries (~/.steam/steam, ~/.local/share/Steam, Debian\'s, Snap and Flatpak Steam, and the libraries Steam lists), in the games of Heroic and Lutris, in the bottles of Bottles and in the Wine prefix ~/.wine (or $WINEPREFIX). Choose the folder yourself: the one with GTA5.exe and x64/audio/sfx in it.',
     },
     errors: { NOT_GAME_FOLDER: 'The folder has no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf in it.' },
   },

@@ -1,5 +1,7 @@
 #pragma once
-// Where the system says games and Steam are installed: registry values, Steam roots, default folders.
+// Where the system says games and Steam are installed: registry values, Steam roots, default folders, and the
+// folders of a Linux home where the launchers keep their files.
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,7 +24,33 @@ std::optional<std::string> read_registry_string_32(RegistryHive hive, std::strin
 // (on Linux the folders Steam uses in the home folder; none on Windows, where the registry names Steam).
 std::vector<std::filesystem::path> platform_steam_roots();
 
-// Default game install folders to try last, in search order (the usual install folders on Windows; none on Linux).
+// The usual install folders on Windows, in search order, as text: they are also looked for inside Wine prefixes.
+inline constexpr std::array<std::string_view, 6> WINDOWS_GAME_FOLDERS{
+    "C:\\Program Files\\Epic Games\\GTAV",
+    "C:\\Program Files\\Epic Games\\GTAV Enhanced",
+    "C:\\Program Files\\Rockstar Games\\Grand Theft Auto V",
+    "C:\\Program Files\\Rockstar Games\\GTAV Enhanced",
+    "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Grand Theft Auto V",
+    "C:\\Program Files (x86)\\Steam\\steamapps\\common\\Grand Theft Auto V Enhanced",
+};
+// Where the Epic Games Launcher keeps its manifests when the registry does not say.
+inline constexpr std::string_view WINDOWS_EPIC_MANIFESTS = "C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests";
+
+// Default game install folders to try after the registry and Steam, in search order (WINDOWS_GAME_FOLDERS on
+// Windows; none on Linux).
 std::vector<std::filesystem::path> default_game_folders();
+// WINDOWS_EPIC_MANIFESTS on Windows; nothing on Linux.
+std::optional<std::filesystem::path> epic_manifests_folder();
+
+// The folders of a Linux user's home where the launchers keep their files.
+struct UserFolders {
+  std::filesystem::path home;
+  std::filesystem::path config;                      // $XDG_CONFIG_HOME, else ~/.config
+  std::filesystem::path data;                        // $XDG_DATA_HOME, else ~/.local/share
+  std::optional<std::filesystem::path> wine_prefix;  // $WINEPREFIX
+};
+// Linux: from HOME, XDG_CONFIG_HOME, XDG_DATA_HOME (taken only when absolute) and WINEPREFIX; nothing without
+// HOME. Nothing on Windows, whose launchers the registry names.
+std::optional<UserFolders> user_folders();
 
 }  // namespace klangbro::platform

@@ -37,9 +37,15 @@ GameSearchSources sources_with(RegistryValues registry, std::vector<fs::path> st
 constexpr std::string_view GTA_KEY = "SOFTWARE\\WOW6432Node\\Rockstar Games\\Grand Theft Auto V";
 constexpr std::string_view ENHANCED_KEY = "SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV Enhanced";
 
-std::vector<std::string> texts(const std::vector<fs::path>& paths) {
+std::vector<std::string> texts(const std::vector<GameCandidate>& candidates) {
   std::vector<std::string> result;
-  for (const auto& p : paths) result.push_back(platform::path_text(p));
+  for (const auto& candidate : candidates) result.push_back(platform::path_text(candidate.folder));
+  return result;
+}
+
+std::vector<std::string_view> places(const std::vector<GameCandidate>& candidates) {
+  std::vector<std::string_view> result;
+  for (const auto& candidate : candidates) result.push_back(found_through_word(candidate.through));
   return result;
 }
 
@@ -96,6 +102,10 @@ TEST(GameFolderCandidates, FollowTheSearchOrder) {
       {{RegistryHive::LocalMachine, "SOFTWARE\\Rockstar Games\\Grand Theft Auto V", "InstallFolderEpic"}, "   "},
       {{RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"}, " C:\\Steam"},
       {{RegistryHive::CurrentUser, "SOFTWARE\\Valve\\Steam", "SteamPath"}, "c:/program files (x86)/steam"},
+      // Read only after the default folders:
+      {{RegistryHive::LocalMachine, std::string(GTA_KEY), "InstallFolderXboxPc"}, "C:\\Xbox GTA"},
+      {{RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Rockstar Games\\GTA V Enhanced", "InstallFolder"},
+       "C:\\Spaced Enhanced"},
   };
   const auto candidates = game_folder_candidates(
       test::system_files(), sources_with(registry, {extra_root}, {"/opt/default", "/opt/default2"}));
@@ -117,7 +127,12 @@ TEST(GameFolderCandidates, FollowTheSearchOrder) {
                                    game_in("/mnt/lib", "Grand Theft Auto V Enhanced"),
                                    "/opt/default",
                                    "/opt/default2",
+                                   "C:\\Xbox GTA",
+                                   "C:\\Spaced Enhanced",
                                }));
+  EXPECT_EQ(places(candidates), (std::vector<std::string_view>{"rockstar", "rockstar", "rockstar", "steam", "steam",
+                                                               "steam", "steam", "steam", "steam", "steam", "steam",
+                                                               "default", "default", "rockstar", "rockstar"}));
 }
 
 TEST(GameFolderCandidates, DropLaterDuplicatesIgnoringTrailingSeparatorsAndAsciiCase) {

@@ -44,12 +44,17 @@ TEST_F(ReportsTest, StatusWithoutAGameReportsBothArchivesMissing) {
 
 TEST_F(ReportsTest, StatusTellsAChosenFolderFromAFoundOne) {
   game.write_resident();
-  EXPECT_FALSE(build_status(*game.make_app()).game_folder_chosen);
+  const auto found = build_status(*game.make_app());
+  EXPECT_FALSE(found.game_folder_chosen);
+  const auto found_json = status_to_json(found);
+  EXPECT_EQ(found_json.back(), "default") << "the place of the search that found it, as the last key";
+  EXPECT_EQ(found_json["foundThrough"], "default");
   const auto chosen = build_status(*game.make_app(game.game));
   EXPECT_TRUE(chosen.game_found);
   EXPECT_TRUE(chosen.game_folder_chosen);
   EXPECT_EQ(chosen.game_folder, game.game.string());
   EXPECT_EQ(chosen.found_folder, std::nullopt) << "the search finds the chosen folder itself";
+  EXPECT_EQ(status_to_json(chosen)["foundThrough"], "chosen") << "also where the search would find it too";
 }
 
 TEST_F(ReportsTest, StatusNamesTheFolderTheSearchFindsBesideAChosenOne) {

@@ -7,6 +7,7 @@ import {
   canRestore,
   containerDetails,
   containerName,
+  foundThroughText,
   gameStateText,
   gameUpdateSeen,
   logTime,
@@ -76,6 +77,28 @@ test('restore is offered for an archive with an original that is not the origina
   assert.equal(replacedFromOutside(archive({ original, size: 8192 })), true);
   assert.equal(replacedFromOutside(archive({ original, size: 4096 })), false);
   assert.match(archiveSummary(en, archive({ original, size: 8192, backups: [] })), /^The archive was replaced outside/);
+});
+
+test('where the game was found, in both languages, and nothing for a chosen folder or none', () => {
+  const found = (foundThrough) => ({ gameFound: true, gameFolderChosen: false, foundThrough });
+  const cases = [
+    // text table, place, expected
+    [en, 'heroic', 'Found through Heroic'],
+    [sv, 'heroic', 'Hittat via Heroic'],
+    [en, 'steam', 'Found through Steam'],
+    [sv, 'bottles', 'Hittat via Bottles'],
+    [en, 'epic', 'Found through the Epic Games Launcher'],
+    [sv, 'rockstar', 'Hittat via Rockstar Games Launcher'],
+    [en, 'wine', 'Found through Wine'],
+    [sv, 'lutris', 'Hittat via Lutris'],
+    [en, 'default', 'Found in a usual install folder'],
+    [sv, 'default', 'Hittat i en vanlig installationsmapp'],
+    [en, 'chosen', ''],
+    [en, 'toString', ''],
+    [sv, undefined, ''],
+  ];
+  for (const [t, place, expected] of cases) assert.equal(foundThroughText(t, found(place)), expected, place);
+  assert.equal(foundThroughText(en, { gameFound: false, foundThrough: 'steam' }), '');
 });
 
 test('the found folder is offered only beside a chosen folder that differs from it', () => {

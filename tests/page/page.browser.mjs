@@ -141,6 +141,7 @@ describe('the page', () => {
     assert.equal(await view.text('#game-state'), 'GTA V hittades');
     assert.ok((await classesOf(view, '#game-state')).includes('ok'));
     assert.equal(await view.text('#game-folder'), '/games/GTA V');
+    assert.equal(await view.text('#game-through'), 'Hittat via Steam');
     assert.ok(await isHidden(view, '#game-help'));
     assert.ok(await isHidden(view, '#game-use-found'));
     assert.equal(await view.text('#game-change'), 'Byt mapp');
@@ -215,6 +216,7 @@ describe('the page', () => {
   test('English page with a chosen folder and a missing archive', async () => {
     const status = baseStatus({
       language: 'en', gameFolderChosen: true, gameFolder: '/games/<b>GTA</b> V', foundFolder: '/steam/common/Grand Theft Auto V',
+      foundThrough: 'chosen',
     });
     status.archives[1] = { ...status.archives[1], present: false, state: 'missing' };
     const listings = baseListings();
@@ -226,6 +228,7 @@ describe('the page', () => {
     assert.equal(await page.getAttribute('html', 'lang'), 'en');
     assert.equal(await page.title(), 'Klangbro for your computer');
     assert.equal(await view.text('#game-state'), 'GTA V found. Folder chosen by you');
+    assert.ok(await isHidden(view, '#game-through'), 'a chosen folder was found by no launcher');
     assert.equal(await isHidden(view, '#game-use-found'), false);
     assert.equal(await view.text('#game-use-found'), 'Use the folder found');
     assert.equal(await view.text('#game-found'), 'The program found: /steam/common/Grand Theft Auto V');
@@ -419,6 +422,21 @@ describe('the page', () => {
     await view.close();
   });
 
+  test('the game card says through which launcher the game was found, in the page\'s language', async () => {
+    for (const [lang, place, words] of [['en', 'heroic', 'Found through Heroic'], ['sv', 'lutris', 'Hittat via Lutris'],
+      ['en', 'default', 'Found in a usual install folder']]) {
+      const status = baseStatus({
+        language: lang, foundThrough: place, gameFolder: '/home/player/Games/Heroic/GTAV',
+      });
+      const view = await openPage({ fixtures: { status } });
+      await view.page.waitForFunction(() => document.getElementById('game-through').textContent !== '');
+      assert.equal(await view.text('#game-through'), words);
+      assert.equal(await isHidden(view, '#game-through'), false);
+      if (place === 'heroic') await shoot(view, 'found-through-en.png');
+      await view.close();
+    }
+  });
+
   test('with the game not found the containers card says no files were found', async () => {
     const view = await openPage({ fixtures: { status: notFoundStatus(), holds: ['listings'] } });
     const { page } = view;
@@ -427,6 +445,7 @@ describe('the page', () => {
     assert.ok((await classesOf(view, '#game-state')).includes('warn'));
     assert.equal(await isHidden(view, '#game-help'), false);
     assert.ok((await view.text('#game-help')).startsWith('Programmet letade i Steams bibliotek (~/.steam/steam'));
+    assert.ok(await isHidden(view, '#game-through'));
     assert.equal(await view.text('#game-folder'), '');
     assert.equal(await view.text('#containers'), 'Inga öppna ljudfiler hittades.');
     const tags = await page.locator('#archives .tag').evaluateAll((nodes) => nodes.map((n) => `${n.className}: ${n.textContent}`));

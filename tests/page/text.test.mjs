@@ -164,17 +164,19 @@ test('words: Swedish pairing words are parkoppling forms throughout', () => {
   assert.match(en.pairing.forgetFailed, /only until the program ends/);
 });
 
-test('texts per system: Linux names the Steam libraries it searched and writes paths with /', () => {
+test('texts per system: each names the places it searched, Linux writes paths with /', () => {
   assert.equal(systemOf('Mozilla/5.0 (Windows NT 10.0; Win64; x64) Edg/126.0'), 'windows');
   assert.equal(systemOf('Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15'), 'linux');
   for (const lang of ['sv', 'en']) {
     const linux = textsFor(lang, 'linux');
     assert.match(linux.game.notFoundBody, /~\/\.steam\/steam/);
+    for (const place of ['Snap', 'Flatpak', 'Heroic', 'Lutris', 'Bottles', '~/.wine']) assert.ok(linux.game.notFoundBody.includes(place), place);
     assert.match(linux.game.notFoundBody, /x64\/audio\/sfx/);
     assert.doesNotMatch(linux.game.notFoundBody, /Epic|Rockstar|\\/);
     assert.doesNotMatch(linux.errors.NOT_GAME_FOLDER, /\\/);
     assert.equal(linux.archives.restore, TEXTS[lang].archives.restore);
     assert.equal(textsFor(lang, 'windows'), TEXTS[lang]);
+    assert.match(TEXTS[lang].game.notFoundBody, /Epic Games Launcher.*Steam.*Rockstar Games Launcher/);
     assert.ok(Object.isFrozen(linux.game));
   }
 });

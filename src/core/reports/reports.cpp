@@ -124,7 +124,8 @@ Json unreachable_to_json(const KnownContainer& known) {
 }  // namespace
 
 StatusReport build_status(AppState& app) {
-  const auto game_folder = find_game_folder(app);
+  const auto found = find_game(app);
+  const std::optional<std::filesystem::path> game_folder = found ? std::optional(found->folder) : std::nullopt;
   const Settings settings = app.settings_copy();
   StatusReport report;
   report.version = app.version;
@@ -135,10 +136,11 @@ StatusReport build_status(AppState& app) {
     report.game_folder = path_text(*game_folder);
     report.game_found = true;
     report.game_folder_chosen = settings.game_folder && platform::path_from_text(*settings.game_folder) == *game_folder;
+    report.found_through = found->through;
   }
   if (report.game_folder_chosen) {
-    const auto found = search_game_folder(app);
-    if (found && *found != *game_folder) report.found_folder = path_text(*found);
+    const auto searched = search_game_folder(app);
+    if (searched && *searched != *game_folder) report.found_folder = path_text(*searched);
   }
   for (Archive archive : ALL_ARCHIVES) report.archives.push_back(archive_status(app, game_folder, archive));
   return report;
@@ -169,6 +171,7 @@ nlohmann::ordered_json status_to_json(const StatusReport& status) {
   json["language"] = or_null(status.language);
   json["dataDir"] = status.data_dir;
   json["backupsDir"] = status.backups_dir;
+  if (status.found_through) json["foundThrough"] = found_through_word(*status.found_through);
   return json;
 }
 

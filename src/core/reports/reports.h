@@ -12,6 +12,7 @@
 #include "core/records/original_records.h"
 #include "core/base/errors.h"
 #include "core/scan/names.h"
+#include "core/state/game_search.h"
 
 namespace klangbro {
 
@@ -41,6 +42,8 @@ struct StatusReport {
   std::optional<std::string> language;
   std::string data_dir;
   std::string backups_dir;
+  // How the game folder in use was found; nothing when none was.
+  std::optional<FoundThrough> found_through;
 };
 
 struct ContainerInfo {

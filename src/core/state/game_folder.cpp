@@ -12,21 +12,34 @@ bool is_game_folder(platform::FileSystem& files, const std::filesystem::path& fo
   return false;
 }
 
-std::optional<std::filesystem::path> find_game_folder(AppState& app) {
+namespace {
+
+std::optional<std::filesystem::path> folder_of(const std::optional<FoundGame>& found) {
+  if (!found) return std::nullopt;
+  return found->folder;
+}
+
+}  // namespace
+
+std::optional<FoundGame> find_game(AppState& app) {
   // The lock is held only to copy the choice (inside settings_copy); probing runs unlocked.
   const std::optional<std::string> chosen = app.settings_copy().game_folder;
   if (chosen) {
-    const std::filesystem::path folder = platform::path_from_text(*chosen);
-    if (is_game_folder(app.files(), folder)) return folder;
+    std::filesystem::path folder = platform::path_from_text(*chosen);
+    if (is_game_folder(app.files(), folder)) return FoundGame{std::move(folder), FoundThrough::Chosen};
   }
-  return search_game_folder(app);
+  return search_game(app);
 }
 
-std::optional<std::filesystem::path> search_game_folder(AppState& app) {
-  for (const auto& candidate : game_folder_candidates(app.files(), app.search_sources))
-    if (is_game_folder(app.files(), candidate)) return candidate;
+std::optional<std::filesystem::path> find_game_folder(AppState& app) { return folder_of(find_game(app)); }
+
+std::optional<FoundGame> search_game(AppState& app) {
+  for (auto& candidate : game_folder_candidates(app.files(), app.search_sources))
+    if (is_game_folder(app.files(), candidate.folder)) return FoundGame{std::move(candidate.folder), candidate.through};
   return std::nullopt;
 }
+
+std::optional<std::filesystem::path> search_game_folder(AppState& app) { return folder_of(search_game(app)); }
 
 Result<void> set_game_folder(AppState& app, std::optional<std::filesystem::path> folder) {
   if (folder && !is_game_folder(app.files(), *folder)) return fail(errors::not_game_folder(*folder));

@@ -1,4 +1,4 @@
-// Where Steam lives on Linux. There is no registry, and the game has no default folder of its own.
+// Where Steam and the launchers live on Linux. There is no registry, and the game has no default folder of its own.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -11,6 +11,19 @@ namespace {
 bool is_folder(const std::filesystem::path& folder) {
   struct stat info {};
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// An environment variable's value when it is set and not empty.
+std::optional<std::filesystem::path> variable(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  return std::filesystem::path(text);
+}
+
+// The XDG base directories count only when absolute; a relative one is ignored as the specification says.
+std::filesystem::path base_directory(const char* name, std::filesystem::path fallback) {
+  auto folder = variable(name);
+  return folder && folder->is_absolute() ? *folder : fallback;
 }
 
 }  // namespace
@@ -39,5 +52,14 @@ std::vector<std::filesystem::path> platform_steam_roots() {
 }
 
 std::vector<std::filesystem::path> default_game_folders() { return {}; }
+
+std::optional<std::filesystem::path> epic_manifests_folder() { return std::nullopt; }
+
+std::optional<UserFolders> user_folders() {
+  const auto home = variable("HOME");
+  if (!home) return std::nullopt;
+  return UserFolders{*home, base_directory("XDG_CONFIG_HOME", *home / ".config"),
+                     base_directory("XDG_DATA_HOME", *home / ".local" / "share"), variable("WINEPREFIX")};
+}
 
 }  // namespace klangbro::platform

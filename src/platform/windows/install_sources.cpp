@@ -1,5 +1,6 @@
 // Where Windows says games and Steam are installed: the registry and the usual install folders.
 #include "platform/install_sources.h"
+#include "platform/files.h"
 #include "platform/utf8.h"
 #include "platform/windows/win32.h"
 
@@ -76,14 +77,14 @@ std::optional<std::string> read_registry_string_32(RegistryHive hive, std::strin
 std::vector<std::filesystem::path> platform_steam_roots() { return {}; }
 
 std::vector<std::filesystem::path> default_game_folders() {
-  return {
-      L"C:\\Program Files\\Epic Games\\GTAV",
-      L"C:\\Program Files\\Epic Games\\GTAV Enhanced",
-      L"C:\\Program Files\\Rockstar Games\\Grand Theft Auto V",
-      L"C:\\Program Files\\Rockstar Games\\GTAV Enhanced",
-      L"C:\\Program Files (x86)\\Steam\\steamapps\\common\\Grand Theft Auto V",
-      L"C:\\Program Files (x86)\\Steam\\steamapps\\common\\Grand Theft Auto V Enhanced",
-  };
+  std::vector<std::filesystem::path> folders;
+  for (auto folder : WINDOWS_GAME_FOLDERS) folders.push_back(path_from_text(folder));
+  return folders;
 }
+
+std::optional<std::filesystem::path> epic_manifests_folder() { return path_from_text(WINDOWS_EPIC_MANIFESTS); }
+
+// Linux launchers have nothing to find here.
+std::optional<UserFolders> user_folders() { return std::nullopt; }
 
 }  // namespace klangbro::platform

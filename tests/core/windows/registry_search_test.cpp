@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+
+#include <nlohmann/json.hpp>
 
 #include "core/state/app_state.h"
 #include "core/state/game_folder.h"
@@ -109,6 +112,64 @@ TEST_F(RegistrySearch, WithoutRegistryEntriesTheDefaultInstallFoldersAreTried) {
   DefaultFolder installed(epic);
   DefaultFolder also_installed(steam);
   EXPECT_EQ(found_with_system_sources(folder.path()), epic) << "Epic's folders come before Steam's";
+}
+
+// A folder on another drive than the test's scratch folder, removed with everything in it when the test ends:
+// Wine's Z: is the Linux root, so Z:\tmp serves; where there is none the test skips itself.
+class OtherDriveFolder {
+ public:
+  explicit OtherDriveFolder(const fs::path& scratch) {
+    const fs::path root = L"Z:\\tmp";
+    std::error_code error;
+    if (scratch.root_name() == root.root_name() || !fs::is_directory(root, error)) return;
+    std::random_device seed;
+    path_ = root / ("klangbro-epic-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+    if (!fs::create_directories(path_, error)) path_.clear();
+  }
+  ~OtherDriveFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  OtherDriveFolder(const OtherDriveFolder&) = delete;
+  OtherDriveFolder& operator=(const OtherDriveFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Epic's manifests folder named through the registry, with one manifest of GTA V installed at `location`.
+void register_epic_manifest(test::RegistryKeys& keys, const fs::path& scratch, const fs::path& location,
+                            bool incomplete) {
+  const fs::path data = scratch / "Epic" / "EpicGamesLauncher" / "Data";
+  fs::create_directories(data / "Manifests");
+  const nlohmann::json manifest{
+      {"FormatVersion", 0},
+      {"bIsIncompleteInstall", incomplete},
+      {"DisplayName", "Grand Theft Auto V"},
+      {"InstallLocation", path_text(location)},
+      {"AppName", "9d2d0eb64d5c44529cece33fe2a46482"},
+      {"MainGameAppName", "9d2d0eb64d5c44529cece33fe2a46482"},
+  };
+  test::put_file(data / "Manifests" / "4F1C2A.item", manifest.dump(4));
+  ASSERT_TRUE(keys.put_text(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Epic Games\\EpicGamesLauncher", L"AppDataPath",
+                            path_text(data) + "\\"));
+}
+
+TEST_F(RegistrySearch, FindsAnEpicGameOnAnotherDriveThroughItsManifest) {
+  const OtherDriveFolder drive(folder.path());
+  if (drive.path().empty()) GTEST_SKIP() << "no other drive to install on";
+  const fs::path game = drive.path() / "Epic Games" / path_from_text("GTAV \xE2\x9C\x93");
+  make_archive(game);
+  register_epic_manifest(keys, folder.path(), game, false);
+  EXPECT_EQ(path_text(found_with_system_sources(folder.path()).value_or(fs::path())), path_text(game));
+}
+
+TEST_F(RegistrySearch, AnIncompleteEpicInstallIsNotFound) {
+  const fs::path game = root / "Epic Games" / "GTAV";
+  make_archive(game);
+  register_epic_manifest(keys, folder.path(), game, true);
+  EXPECT_EQ(found_with_system_sources(folder.path()), std::nullopt);
 }
 
 TEST_F(RegistrySearch, NothingRegisteredFindsNothing) {

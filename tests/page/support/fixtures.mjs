@@ -48,12 +48,14 @@ export function baseStatus(overrides = {}) {
     language: 'sv',
     dataDir: '/data',
     backupsDir: '/data/backups',
+    foundThrough: 'steam',
     ...overrides,
   };
 }
 
 export function notFoundStatus() {
   const status = baseStatus({ gameFolder: null, gameFound: false, gameFolderChosen: false });
+  delete status.foundThrough;
   status.archives = status.archives.map((archive) => ({
     ...archive, path: '', present: false, state: 'missing', original: null, backups: [], size: null, modifiedUs: null,
   }));
