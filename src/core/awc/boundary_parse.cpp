@@ -50,6 +50,38 @@ std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::
   return best;
 }
 
+struct FormatSummary {
+  double seconds = 0;
+  std::optional<std::uint16_t> sample_rate;
+};
+
+// The format chunks of `count` descriptors from `position`, as awc_seconds and awc_first_rate take them, with
+// positions relative to the container; nothing when a read fails.
+std::optional<FormatSummary> read_format_summary(const AwcByteReader& read, std::uint64_t position,
+                                                 std::uint64_t count) {
+  constexpr std::uint8_t FORMAT_TAG = 0xFA;
+  constexpr std::uint64_t FORMAT_MIN_SIZE = 24;
+  std::array<std::byte, DIRECT_PIECE> descriptors;  // filled before it is read
+  std::array<std::byte, 10> format{};               // sample count, loop point, sample rate
+  FormatSummary summary;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
+    if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
+    for (std::uint64_t i = 0; i < piece; ++i) {
+      const auto word = load_le<std::uint64_t>(descriptors.data() + 8 * i);
+      if (static_cast<std::uint8_t>(word >> 56) != FORMAT_TAG || ((word >> 28) & 0x0FFFFFFF) < FORMAT_MIN_SIZE)
+        continue;
+      if (!read(word & 0x0FFFFFFF, format)) return std::nullopt;
+      const auto samples = load_le<std::uint32_t>(format.data());
+      const auto rate = load_le<std::uint16_t>(format.data() + 8);
+      if (!summary.sample_rate) summary.sample_rate = rate;
+      if (rate != 0) summary.seconds += static_cast<double>(samples) / rate;
+    }
+    done += piece;
+  }
+  return summary;
+}
+
 }  // namespace
 
 void BoundaryParser::set_length(std::uint64_t length) {
@@ -107,10 +139,17 @@ BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
                                ? direct_largest_end(read, descriptors_at, *chunks)
                                : index_.largest_chunk_end(offset + descriptors_at, *chunks);
   if (!largest_end || *largest_end == 0 || *largest_end > available) return finding;
-  // Accepted by its tables: read whole for its ids and formats, a cost that the ids it returns pay for, so the
-  // direct reading is given back.
+  // Accepted by its tables: the direct reading is given back, as the container's own tables paid for it.
   budget_ = std::max(budget_, budget_before);
-  finding.header = parse_awc_header(read, available);
+  FormatSummary formats;
+  if (*chunks <= formats_budget_) {
+    formats_budget_ -= *chunks;
+    const auto read_formats = read_format_summary(read, descriptors_at, *chunks);
+    if (!read_formats) return finding;
+    formats = *read_formats;
+  }
+  finding.container = BoundaryContainer{*largest_end, offset + words_at, static_cast<std::uint32_t>(streams),
+                                        formats.seconds, formats.sample_rate};
   return finding;
 }
 
