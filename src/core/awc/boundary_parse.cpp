@@ -15,8 +15,8 @@ namespace {
 constexpr std::uint64_t DIRECT_WORDS = 16;
 constexpr std::uint64_t DIRECT_DESCRIPTORS = 16;
 // Longer tables are read directly too while the bytes so read stay within one per eight bytes of the file passed
-// (a container that is accepted gives its share back): an honest archive, whose tables are small next to its
-// sound data, never needs the index.
+// (containers found included): an honest archive, whose tables are small next to its sound data, seldom needs the
+// index, which gives the same answers.
 constexpr std::uint64_t FILE_BYTES_PER_DIRECT_BYTE = 8;
 
 // Both read in pieces through one small buffer.
@@ -130,7 +130,6 @@ BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
   if (!fits(words_at, streams, 4, available)) return finding;
   const std::uint64_t descriptors_at = words_at + 4 * streams;
   finding.reach = std::max(finding.reach, offset + descriptors_at);
-  const std::uint64_t budget_before = budget_;
   const auto chunks = read_directly(streams, 4, DIRECT_WORDS) ? direct_chunks(read, words_at, streams)
                                                               : index_.chunks_announced(offset + words_at, streams);
   if (!chunks || *chunks == 0 || !fits(descriptors_at, *chunks, 8, available)) return finding;
@@ -139,8 +138,8 @@ BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
                                ? direct_largest_end(read, descriptors_at, *chunks)
                                : index_.largest_chunk_end(offset + descriptors_at, *chunks);
   if (!largest_end || *largest_end == 0 || *largest_end > available) return finding;
-  // Accepted by its tables: the direct reading is given back, as the container's own tables paid for it.
-  budget_ = std::max(budget_, budget_before);
+  // Accepted by its tables. Its direct reading is not given back: containers at successive boundaries can share
+  // most of their tables, and the ids are no longer read here to pay for it.
   FormatSummary formats;
   if (*chunks <= formats_budget_) {
     formats_budget_ -= *chunks;

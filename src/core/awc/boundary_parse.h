@@ -14,10 +14,10 @@
 // two of 8 descriptors read at the runs' ends, a running sum per 1 MiB piece crossed, O(log) tree steps per
 // piece).
 // Longer tables are read directly as well while all such reading stays within one byte per 8 bytes of the file
-// passed, which honest archives (small tables among much sound data) never exceed, so they never need the
-// index. Over the file: that direct reading (an eighth of the file), one read of the file's bytes into the
-// index where it is needed, and per 1 MiB piece one summary pass for each of the six alignment classes that
-// some candidate needs (at most the file's bytes once per class).
+// passed (the tables of containers found included), which honest archives (small tables among much sound data)
+// seldom exceed, so they seldom need the index; its answers are the same. Over the file: that direct reading (an eighth
+// of the file), one read of the file's bytes into the index where it is needed, and per 1 MiB piece one summary pass
+// for each of the six alignment classes that some candidate needs (at most the file's bytes once per class).
 //
 // A candidate that is accepted is a container, but its tables are not read again here: its stream ids are left
 // where they lie (the caller reads them once for all containers whose tables overlap, see stream_id_list.h),
