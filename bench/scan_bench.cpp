@@ -1,6 +1,7 @@
 // How fast and how lean the archive scan is, next to plain reading, and how fast the file hash is next to
 // openssl, on a synthetic archive held in the page cache; and how fast the scan gets through archives of the
-// same size crafted with a hostile header at every boundary, next to the synthetic one.
+// same size crafted with a hostile header at every boundary, or with clusters of containers whose stream tables
+// overlap, next to the synthetic one, with the peak memory of a scan of each.
 //
 // Usage: scan_bench [size] [path]   size defaults to 1G, path to /tmp/klangbro-scan-bench-<size>.rpf
 // The archives are generated when missing or of another size (the crafted ones beside the synthetic one, named
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "archive_fixture.h"
 #include "crafted_archive.h"
@@ -31,6 +33,8 @@ using klangbro::bench::parse_size;
 constexpr int RUNS = 5;
 constexpr double TARGET_SCAN_VS_CAT = 0.7;
 constexpr double TARGET_PEAK_MIB = 64;
+// A scan of overlapping containers holds their stream ids once: at most twice the archive's bytes beside the rest.
+constexpr double TARGET_PEAK_PER_LISTED_MIB = 2;
 constexpr double TARGET_SHA_VS_OPENSSL = 0.9;
 constexpr double TARGET_CRAFTED_VS_SYNTHETIC = 0.25;
 
@@ -131,8 +135,17 @@ void bench_scan(const fs::path& archive, double megabytes) {
 }
 
 // Each crafted shape against the synthetic archive, taking turns.
-void bench_crafted(const fs::path& synthetic, std::uint64_t size, double megabytes) {
-  for (const std::string& shape : klangbro::test::crafted_shapes()) {
+void bench_memory(const fs::path& self, const fs::path& archive, const std::string& label, double target_mib);
+
+// The crafted shapes, and the overlapping containers that every scan must list.
+std::vector<std::string> shapes_to_bench() {
+  std::vector<std::string> shapes = klangbro::test::crafted_shapes();
+  shapes.emplace_back(klangbro::bench::OVERLAPPING_TABLES);
+  return shapes;
+}
+
+void bench_crafted(const fs::path& self, const fs::path& synthetic, std::uint64_t size, double megabytes) {
+  for (const std::string& shape : shapes_to_bench()) {
     fs::path crafted = synthetic;
     crafted.replace_filename(synthetic.stem().string() + "-" + shape + ".rpf");
     std::error_code ignored;
@@ -152,21 +165,24 @@ void bench_crafted(const fs::path& synthetic, std::uint64_t size, double megabyt
         "target >= %.2f: %s\n",
         (shape + ":").c_str(), megabytes / best.first, found, megabytes / best.second, ratio,
         TARGET_CRAFTED_VS_SYNTHETIC, verdict(ratio >= TARGET_CRAFTED_VS_SYNTHETIC));
+    // Overlapping containers are listed with their ids, which may take as much room as the file's bytes.
+    const bool listed = shape == klangbro::bench::OVERLAPPING_TABLES;
+    bench_memory(self, crafted, "  its peak memory:  ",
+                 TARGET_PEAK_MIB + (listed ? TARGET_PEAK_PER_LISTED_MIB * megabytes * 1e6 / (1 << 20) : 0));
   }
 }
 
-void bench_memory(const fs::path& self, const fs::path& archive) {
+void bench_memory(const fs::path& self, const fs::path& archive, const std::string& label, double target_mib) {
   long before = 0, after = 0;
   std::size_t found = 0;
   const std::string line = first_line_of(quoted(self) + " --child " + quoted(archive));
   if (std::sscanf(line.c_str(), "%ld %ld %zu", &before, &after, &found) != 3) {
-    std::printf("peak memory: the child scan failed (%s)\n", line.c_str());
+    std::printf("%s the child scan failed (%s)\n", label.c_str(), line.c_str());
     return;
   }
   const double peak_mib = after / 1024.0;
-  std::printf("peak resident memory: %8.1f MiB  (%.1f MiB before the scan, +%.1f MiB by it)  target < %.0f: %s\n",
-              peak_mib, before / 1024.0, (after - before) / 1024.0, TARGET_PEAK_MIB,
-              verdict(peak_mib < TARGET_PEAK_MIB));
+  std::printf("%s %8.1f MiB  (%.1f MiB before the scan, +%.1f MiB by it)  target < %.0f: %s\n", label.c_str(), peak_mib,
+              before / 1024.0, (after - before) / 1024.0, target_mib, verdict(peak_mib < target_mib));
 }
 
 void bench_sha(const fs::path& archive, double megabytes) {
@@ -202,8 +218,9 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(size) / 1e6;
   std::printf("best of %d runs, MB = 10^6 bytes\n", RUNS);
   bench_scan(archive, megabytes);
-  bench_crafted(archive, size, megabytes);
-  bench_memory(fs::read_symlink("/proc/self/exe"), archive);
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  bench_crafted(self, archive, size, megabytes);
+  bench_memory(self, archive, "peak resident memory:", TARGET_PEAK_MIB);
   bench_sha(archive, megabytes);
   return 0;
 }

@@ -81,6 +81,30 @@ def crafted_archive(shape, size):
 
 CRAFTED_SHAPES = ("long_stream_table", "odd_streams", "zero_descriptors")
 
+OVERLAP_CLUSTER_HEADERS, OVERLAP_LAST_ID = 781, 0x1234567
+
+
+def overlapping_cluster():
+    """Headers at 781 successive boundaries whose stream tables all end at the same byte: each is a container whose
+    table holds the cluster's later headers (each announcing two chunks) and a last word announcing one; their
+    descriptors after the tables end at byte 528 of each container (as tests/support/crafted_awc.h makes them).
+    A scan that copies every container's ids holds about 156 MB for these 403 KiB."""
+    table_end = 16 + 4 * 100000
+    descriptors = 2 * (OVERLAP_CLUSTER_HEADERS - 1) + 1
+    cluster = bytearray(table_end + 8 * descriptors)
+    for k in range(OVERLAP_CLUSTER_HEADERS):
+        cluster[512 * k:512 * k + 16] = b"ADAT" + struct.pack("<HHII", 1, 0, (table_end - 512 * k - 16) // 4, 0)
+    cluster[table_end - 4:table_end] = struct.pack("<I", 1 << 29 | OVERLAP_LAST_ID)
+    descriptor = lambda tag, offset, size: struct.pack("<Q", offset | size << 28 | tag << 56)
+    cluster[table_end:table_end + 8] = descriptor(FORMAT_TAG, 16, 24)
+    cluster[table_end + 8:] = descriptor(DATA_TAG, 16, 512) * (descriptors - 1)
+    return bytes(cluster) + bytes((-len(cluster)) % 512)
+
+
+def overlapping_tables(clusters):
+    """One honest container, then the clusters: about 1.6 MB of them for four."""
+    return block_pad(sound(99)) + overlapping_cluster() * clusters
+
 
 def nested_seeds():
     """Input: fill (3 bytes), replacement size (3 bytes), blocks before the old container (1 byte), then the bytes
@@ -109,6 +133,11 @@ def nested_seeds():
     # Hostile headers at every boundary of a replacement of 512 KiB.
     crafted = crafted_archive("long_stream_table", 512 * 1024)
     write("nested_container_fuzz", "crafted_long_stream_table", sizes(0, len(crafted)) + crafted)
+    # The honest container written again, in front of four clusters of overlapping containers.
+    overlapping = overlapping_tables(4)
+    honest = block_pad(sound(99))
+    write("nested_container_fuzz", "overlapping_tables",
+          sizes(len(honest) - len(sound(99)), len(sound(99))) + sound(99, samples=24000) + overlapping)
 
 
 def scan_seeds():
@@ -122,6 +151,7 @@ def scan_seeds():
     # Big enough that reading each candidate's tables whole takes seconds; small enough for the repository.
     for shape in CRAFTED_SHAPES:
         write("scan_fuzz", "crafted_" + shape, crafted_archive(shape, 640 * 1024))
+    write("scan_fuzz", "overlapping_tables", overlapping_tables(4))
 
 
 def settings_seeds():

@@ -94,6 +94,15 @@ std::vector<std::vector<std::byte>> long_tables() {
   return cases;
 }
 
+// Where the stream info words of the header at `offset` begin, counted from it: after its 16 bytes and, with
+// flags bit 0, a 2-byte entry per stream.
+std::uint64_t fixed_words_at(const std::vector<std::byte>& bytes, std::uint64_t offset) {
+  const bool entries = (std::to_integer<unsigned>(bytes[offset + 6]) & 1) != 0;
+  std::uint64_t streams = 0;
+  for (int i = 3; i >= 0; --i) streams = streams << 8 | std::to_integer<unsigned>(bytes[offset + 8 + i]);
+  return 16 + (entries ? 2 * streams : 0);
+}
+
 TEST(BoundaryParser, FindsWhatThePlainReaderFindsAtEveryBoundary) {
   std::mt19937_64 random(11);
   for (const auto& container : long_tables()) {
@@ -108,12 +117,15 @@ TEST(BoundaryParser, FindsWhatThePlainReaderFindsAtEveryBoundary) {
       BoundaryParser parser(read, bytes.size());
       for (std::uint64_t offset = 0; offset + 16 <= bytes.size(); offset += SCAN_STEP) {
         const auto plain = parse_awc_header(std::span(bytes).subspan(offset));
-        const auto bounded = parser.parse_at(offset).header;
+        const auto bounded = parser.parse_at(offset).container;
         ASSERT_EQ(plain.has_value(), bounded.has_value()) << offset << " of " << bytes.size();
         if (!plain) continue;
         EXPECT_EQ(plain->declared_length, bounded->declared_length);
-        EXPECT_EQ(plain->stream_ids, bounded->stream_ids);
-        EXPECT_EQ(plain->formats, bounded->formats);
+        EXPECT_EQ(plain->stream_ids.size(), bounded->streams);
+        const auto words = fixed_words_at(bytes, offset);
+        EXPECT_EQ(offset + words, bounded->stream_words_at);
+        EXPECT_EQ(awc_seconds(*plain), bounded->seconds);
+        EXPECT_EQ(awc_first_rate(*plain), bounded->sample_rate);
       }
     }
   }
@@ -126,7 +138,7 @@ TEST(BoundaryParser, RejectsEveryCraftedHeaderAndReachesNoFurtherThanItsTables) 
     BoundaryParser parser(read, bytes.size());
     for (std::uint64_t offset = 0; offset < bytes.size(); offset += SCAN_STEP) {
       const auto finding = parser.parse_at(offset);
-      ASSERT_FALSE(finding.header) << shape << " at " << offset;
+      ASSERT_FALSE(finding.container) << shape << " at " << offset;
       EXPECT_LE(finding.reach, std::min<std::uint64_t>(bytes.size(), offset + AWC_MAX_TABLE_REACH));
     }
     EXPECT_TRUE(scan_archive(bytes).empty()) << shape;

@@ -5,6 +5,7 @@
 #include "support/error_words.h"
 
 #include <random>
+#include <set>
 
 #include "core/scan/scan_internal.h"
 #include "platform/scratch_folder.h"
@@ -277,6 +278,46 @@ TEST_F(ScanFileTest, TablesAcrossTheBordersOfTheScansPiecesAreReadAsThePlainRead
     EXPECT_EQ(scanned->containers[i].stream_ids, ids[i]) << offsets[i];
   }
   expect_same_scan(scan_archive(bytes), scanned->containers);
+}
+
+// Headers at successive boundaries whose stream tables overlap are each a container, listed as the plain reader
+// reads them; their ids are held once for all of them, not copied into each (which cost 156 MB per cluster).
+TEST_F(ScanFileTest, OverlappingContainersAreListedAsThePlainReaderReadsThemWithTheirIdsHeldOnce) {
+  const auto crafted = test::overlapping_tables(1000 * 1024);  // the honest container and two clusters
+  ArchiveBuilder archive(crafted.size());
+  archive.place(0, crafted);
+  const auto file = write(archive);
+  const std::vector<std::byte>& bytes = archive.bytes();
+  const auto scanned = scan_archive_file(test::system_files(), file);
+  ASSERT_TRUE(scanned);
+  const auto& found = scanned->containers;
+  ASSERT_EQ(found.size(), 1 + 2 * test::OVERLAP_CLUSTER_HEADERS);
+  // Compared one at a time: the plain reader's lists of a cluster would fill 312 MB.
+  std::size_t next = 0;
+  for (std::uint64_t offset = 0; offset + 16 <= bytes.size(); offset += SCAN_STEP) {
+    const auto header = parse_awc_header(std::span(bytes).subspan(offset));
+    if (!header) continue;
+    ASSERT_LT(next, found.size());
+    const OpenContainer& c = found[next++];
+    ASSERT_EQ(c.offset, offset);
+    EXPECT_EQ(c.length, header->declared_length) << offset;
+    EXPECT_EQ(c.streams, header->stream_ids.size()) << offset;
+    EXPECT_TRUE(c.stream_ids == header->stream_ids) << offset;
+    EXPECT_EQ(c.seconds, awc_seconds(*header)) << offset;
+    EXPECT_EQ(c.sample_rate, awc_first_rate(*header)) << offset;
+  }
+  EXPECT_EQ(next, found.size());
+  EXPECT_EQ(found[0].stream_ids, (std::vector<std::uint32_t>{99}));
+  EXPECT_EQ(found[test::OVERLAP_CLUSTER_HEADERS].stream_ids.ids().back(), test::OVERLAP_LAST_ID);
+
+  std::set<const std::uint32_t*> stores;
+  std::uint64_t held = 0;
+  for (const OpenContainer& c : found) {
+    if (stores.insert(c.stream_ids.store().data()).second) held += c.stream_ids.store().size();
+  }
+  EXPECT_EQ(stores.size(), 3u);  // the honest container's and one per cluster
+  EXPECT_EQ(held, 1 + 2 * 100000u);
+  expect_same_scan(scan_archive(bytes), found);
 }
 
 }  // namespace

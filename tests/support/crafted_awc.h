@@ -72,4 +72,43 @@ inline std::vector<std::byte> hostile_container(std::uint64_t length) {
   return bytes;
 }
 
+// Overlapping tables, crafted against a scan that keeps a copy of every container's stream ids: clusters of
+// OVERLAP_CLUSTER_HEADERS headers at successive boundaries whose stream tables all end at the same byte, so that
+// every header is a container (no more than 100000 streams, the next one 128 fewer) whose table holds the later
+// headers of its cluster. Each of them announces two chunks ('T' of the magic), the table's last word one more;
+// the descriptors after the tables (at most 1561, all alike but the first, a format chunk) end at byte 528 of their
+// container. A cluster's containers hold about 39 million ids, 156 MB as a copy each, in 403 KiB of file.
+inline constexpr std::uint64_t OVERLAP_CLUSTER_HEADERS = 781;
+inline constexpr std::uint32_t OVERLAP_LAST_ID = 0x1234567;
+
+// One cluster, whole blocks; its first header at byte 0.
+inline std::vector<std::byte> overlapping_cluster() {
+  constexpr std::uint64_t table_end = 16 + 4 * 100000;
+  constexpr std::uint64_t descriptors = 2 * (OVERLAP_CLUSTER_HEADERS - 1) + 1;
+  const std::uint64_t size = (table_end + 8 * descriptors + BLOCK - 1) / BLOCK * BLOCK;
+  std::vector<std::byte> bytes(size, std::byte{0});
+  for (std::uint64_t k = 0; k < OVERLAP_CLUSTER_HEADERS; ++k) {
+    const char magic[] = "ADAT";
+    for (int i = 0; i < 4; ++i) bytes[BLOCK * k + i] = static_cast<std::byte>(magic[i]);
+    detail::put_le(bytes, BLOCK * k + 4, 1, 2);
+    detail::put_le(bytes, BLOCK * k + 8, (table_end - BLOCK * k - 16) / 4, 4);
+  }
+  detail::put_le(bytes, table_end - 4, (std::uint64_t{1} << 29) | OVERLAP_LAST_ID, 4);
+  detail::put_le(bytes, table_end, detail::descriptor({FORMAT_TAG, 16, FORMAT_CHUNK_BYTES, std::nullopt}), 8);
+  for (std::uint64_t d = 1; d < descriptors; ++d)
+    detail::put_le(bytes, table_end + 8 * d, detail::descriptor({DATA_TAG, 16, 512, std::nullopt}), 8);
+  return bytes;
+}
+
+// One honest container (one stream of id 99 with a format chunk), then whole clusters while they fit in `size`
+// bytes, then zeros up to `size` rounded down to whole blocks.
+inline std::vector<std::byte> overlapping_tables(std::uint64_t size) {
+  auto bytes = build_awc(AwcSpec().stream(TestStream(99).format(44100, 22050).data(2000)));
+  bytes.resize((bytes.size() + BLOCK - 1) / BLOCK * BLOCK);
+  const auto cluster = overlapping_cluster();
+  while (bytes.size() + cluster.size() <= size) bytes.insert(bytes.end(), cluster.begin(), cluster.end());
+  bytes.resize(std::max<std::uint64_t>(bytes.size(), size / BLOCK * BLOCK));
+  return bytes;
+}
+
 }  // namespace klangbro::test

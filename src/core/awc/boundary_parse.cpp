@@ -15,8 +15,8 @@ namespace {
 constexpr std::uint64_t DIRECT_WORDS = 16;
 constexpr std::uint64_t DIRECT_DESCRIPTORS = 16;
 // Longer tables are read directly too while the bytes so read stay within one per eight bytes of the file passed
-// (a container that is accepted gives its share back): an honest archive, whose tables are small next to its
-// sound data, never needs the index.
+// (containers found included): an honest archive, whose tables are small next to its sound data, seldom needs the
+// index, which gives the same answers.
 constexpr std::uint64_t FILE_BYTES_PER_DIRECT_BYTE = 8;
 
 // Both read in pieces through one small buffer.
@@ -48,6 +48,38 @@ std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::
     done += piece;
   }
   return best;
+}
+
+struct FormatSummary {
+  double seconds = 0;
+  std::optional<std::uint16_t> sample_rate;
+};
+
+// The format chunks of `count` descriptors from `position`, as awc_seconds and awc_first_rate take them, with
+// positions relative to the container; nothing when a read fails.
+std::optional<FormatSummary> read_format_summary(const AwcByteReader& read, std::uint64_t position,
+                                                 std::uint64_t count) {
+  constexpr std::uint8_t FORMAT_TAG = 0xFA;
+  constexpr std::uint64_t FORMAT_MIN_SIZE = 24;
+  std::array<std::byte, DIRECT_PIECE> descriptors;  // filled before it is read
+  std::array<std::byte, 10> format{};               // sample count, loop point, sample rate
+  FormatSummary summary;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
+    if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
+    for (std::uint64_t i = 0; i < piece; ++i) {
+      const auto word = load_le<std::uint64_t>(descriptors.data() + 8 * i);
+      if (static_cast<std::uint8_t>(word >> 56) != FORMAT_TAG || ((word >> 28) & 0x0FFFFFFF) < FORMAT_MIN_SIZE)
+        continue;
+      if (!read(word & 0x0FFFFFFF, format)) return std::nullopt;
+      const auto samples = load_le<std::uint32_t>(format.data());
+      const auto rate = load_le<std::uint16_t>(format.data() + 8);
+      if (!summary.sample_rate) summary.sample_rate = rate;
+      if (rate != 0) summary.seconds += static_cast<double>(samples) / rate;
+    }
+    done += piece;
+  }
+  return summary;
 }
 
 }  // namespace
@@ -98,7 +130,6 @@ BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
   if (!fits(words_at, streams, 4, available)) return finding;
   const std::uint64_t descriptors_at = words_at + 4 * streams;
   finding.reach = std::max(finding.reach, offset + descriptors_at);
-  const std::uint64_t budget_before = budget_;
   const auto chunks = read_directly(streams, 4, DIRECT_WORDS) ? direct_chunks(read, words_at, streams)
                                                               : index_.chunks_announced(offset + words_at, streams);
   if (!chunks || *chunks == 0 || !fits(descriptors_at, *chunks, 8, available)) return finding;
@@ -107,10 +138,17 @@ BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
                                ? direct_largest_end(read, descriptors_at, *chunks)
                                : index_.largest_chunk_end(offset + descriptors_at, *chunks);
   if (!largest_end || *largest_end == 0 || *largest_end > available) return finding;
-  // Accepted by its tables: read whole for its ids and formats, a cost that the ids it returns pay for, so the
-  // direct reading is given back.
-  budget_ = std::max(budget_, budget_before);
-  finding.header = parse_awc_header(read, available);
+  // Accepted by its tables. Its direct reading is not given back: containers at successive boundaries can share
+  // most of their tables, and the ids are no longer read here to pay for it.
+  FormatSummary formats;
+  if (*chunks <= formats_budget_) {
+    formats_budget_ -= *chunks;
+    const auto read_formats = read_format_summary(read, descriptors_at, *chunks);
+    if (!read_formats) return finding;
+    formats = *read_formats;
+  }
+  finding.container = BoundaryContainer{*largest_end, offset + words_at, static_cast<std::uint32_t>(streams),
+                                        formats.seconds, formats.sample_rate};
   return finding;
 }
 

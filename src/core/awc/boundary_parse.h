@@ -14,12 +14,18 @@
 // two of 8 descriptors read at the runs' ends, a running sum per 1 MiB piece crossed, O(log) tree steps per
 // piece).
 // Longer tables are read directly as well while all such reading stays within one byte per 8 bytes of the file
-// passed, which honest archives (small tables among much sound data) never exceed, so they never need the
-// index. Over the file: that direct reading (an eighth of the file), one read of the file's bytes into the
-// index where it is needed, and per 1 MiB piece one summary pass for each of the six alignment classes that
-// some candidate needs (at most the file's bytes once per class). A candidate that is accepted is read whole, at a cost
-// in proportion to its streams and chunks (at most 7 per stream), that is to the stream ids it adds to the result,
-// which every reader must produce.
+// passed (the tables of containers found included), which honest archives (small tables among much sound data)
+// seldom exceed, so they seldom need the index; its answers are the same. Over the file: that direct reading (an eighth
+// of the file), one read of the file's bytes into the index where it is needed, and per 1 MiB piece one summary pass
+// for each of the six alignment classes that some candidate needs (at most the file's bytes once per class).
+//
+// A candidate that is accepted is a container, but its tables are not read again here: its stream ids are left
+// where they lie (the caller reads them once for all containers whose tables overlap, see stream_id_list.h),
+// and only its chunk descriptors are read, for the seconds and sample rate of its format chunks. Containers at
+// successive boundaries can share most of their descriptors (a crafted file can give each of them 700000), so
+// that reading is bounded too: over all boundaries asked, at most one descriptor per 8 bytes of the file plus
+// FORMAT_ALLOWANCE. Containers that do not overlap never reach it (their descriptors lie in their own bytes); a
+// container whose descriptors would pass it is listed as having no format chunk (0 seconds, no sample rate).
 #include <cstdint>
 #include <optional>
 
@@ -28,8 +34,17 @@
 
 namespace klangbro {
 
+// A container found at a boundary: its length, where its stream ids lie, and what its format chunks tell.
+struct BoundaryContainer {
+  std::uint64_t declared_length = 0;
+  std::uint64_t stream_words_at = 0;  // in the file
+  std::uint32_t streams = 0;
+  double seconds = 0;
+  std::optional<std::uint16_t> sample_rate;
+};
+
 struct BoundaryFinding {
-  std::optional<AwcHeader> header;
+  std::optional<BoundaryContainer> container;
   // The bytes from the boundary up to here, and the file's length, decided the finding.
   std::uint64_t reach = 0;
 };
@@ -38,12 +53,16 @@ class BoundaryParser {
  public:
   // `read` serves absolute positions of the file; it must outlive the parser.
   BoundaryParser(const AwcByteReader& read, std::uint64_t length)
-      : read_(read), length_(length), index_(read, length) {}
+      : read_(read), length_(length), index_(read, length), formats_budget_(length / 8 + FORMAT_ALLOWANCE) {}
+
+  // Descriptors that may be read for formats beyond one per 8 bytes of the file (16 MiB of them).
+  static constexpr std::uint64_t FORMAT_ALLOWANCE = std::uint64_t{1} << 21;
   BoundaryParser(const BoundaryParser&) = delete;
   BoundaryParser& operator=(const BoundaryParser&) = delete;
 
-  // What parse_awc_header gives for the bytes from `offset` to the end of the file. The cost bound holds for
-  // offsets asked in increasing order; any order gives the same findings.
+  // What parse_awc_header gives for the bytes from `offset` to the end of the file (its stream ids aside). The
+  // cost bound holds for offsets asked in increasing order; any order gives the same findings while the format
+  // reading stays within its bound.
   BoundaryFinding parse_at(std::uint64_t offset);
   // The file was found shorter while it was read: later findings are for the shorter file.
   void set_length(std::uint64_t length);
@@ -61,8 +80,9 @@ class BoundaryParser {
   const AwcByteReader& read_;
   std::uint64_t length_;
   AwcTableIndex index_;
-  std::uint64_t passed_ = 0;  // the furthest boundary asked for
-  std::uint64_t budget_ = 0;  // bytes of long tables that may still be read directly
+  std::uint64_t passed_ = 0;      // the furthest boundary asked for
+  std::uint64_t budget_ = 0;      // bytes of long tables that may still be read directly
+  std::uint64_t formats_budget_;  // descriptors that may still be read for formats
 };
 
 }  // namespace klangbro

@@ -42,7 +42,7 @@ Result<void> try_boundary(const std::filesystem::path& archive, FileWindow& wind
   BoundaryFinding finding = parser.parse_at(offset);
   if (window.error()) return failed();
   out.probes.push_back(ScanProbe{offset, std::max(finding.reach, offset + 4)});
-  if (finding.header) out.containers.push_back(scan_detail::open_container(offset, std::move(*finding.header)));
+  if (finding.container) out.containers.push_back(scan_detail::open_container(offset, *finding.container));
   return {};
 }
 
@@ -79,6 +79,18 @@ Result<void> index_after_write(platform::FileSystem& files, ArchiveCache& cache,
   }
   std::ranges::sort(rescan.containers, {}, &OpenContainer::offset);
   std::ranges::sort(rescan.probes, {}, &ScanProbe::offset);
+  // Every container's ids read again into stores of this version: those kept from before would otherwise hold
+  // the stores of every earlier version alive.
+  // Straight from the file: the tables lie scattered, and the window would load 64 KiB for each.
+  std::error_code id_error = std::make_error_code(std::errc::io_error);
+  const AwcByteReader read_ids = [&](std::uint64_t position, std::span<std::byte> out) {
+    const auto got = file.read_at(position, out);
+    if (!got) id_error = got.error();
+    return got && *got == out.size();
+  };
+  if (!scan_detail::read_stream_ids(rescan.containers, read_ids)) {
+    return fail(errors::io_at("reading the archive", archive, id_error));
+  }
   scan_detail::finish_containers(rescan.containers, before.archive_length);
   auto scan = std::make_shared<const ArchiveScan>(
       ArchiveScan{std::move(rescan.containers), before.archive_length, std::move(rescan.probes)});

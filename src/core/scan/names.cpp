@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 
 namespace klangbro {
@@ -24,6 +25,41 @@ constexpr std::array<Signature, 3> SIGNATURES{{
 constexpr std::string_view FOOTSTEPS_FILE = "feet_materials.awc";
 constexpr std::uint32_t FOOTSTEPS_MIN_STREAMS = 400;
 constexpr double FOOTSTEPS_MAX_SECONDS_PER_STREAM = 0.3;
+
+// Where the signature sounds' ids lie in each store of ids that containers share, so that asking a container
+// costs a search, not a walk over its ids: containers whose tables overlap can each list up to 100000 ids of one
+// store. Each store is walked once, and the stores hold at most twice the archive's bytes (stream_id_list.h).
+class SignatureIds {
+ public:
+  SignatureIds() {
+    for (std::size_t s = 0; s < SIGNATURES.size(); ++s) hashes_[s] = sound_name_hash(SIGNATURES[s].sound);
+  }
+
+  bool has(const OpenContainer& container, std::size_t signature) {
+    const StreamIdList& ids = container.stream_ids;
+    const std::vector<std::size_t>& places = places_in(ids.store())[signature];
+    const auto next = std::ranges::lower_bound(places, ids.first());
+    return next != places.end() && *next < ids.first() + ids.size();
+  }
+
+ private:
+  using Places = std::array<std::vector<std::size_t>, SIGNATURES.size()>;
+
+  const Places& places_in(std::span<const std::uint32_t> store) {
+    auto [found, added] = places_.try_emplace(store.data());
+    if (added) {
+      for (std::size_t i = 0; i < store.size(); ++i) {
+        for (std::size_t s = 0; s < SIGNATURES.size(); ++s) {
+          if (store[i] == hashes_[s]) found->second[s].push_back(i);
+        }
+      }
+    }
+    return found->second;
+  }
+
+  std::array<std::uint32_t, SIGNATURES.size()> hashes_{};
+  std::map<const std::uint32_t*, Places> places_;
+};
 
 std::uint64_t blocks_up_to(std::uint64_t bytes) { return (bytes + SCAN_STEP - 1) / SCAN_STEP; }
 std::uint64_t end_of(const OpenContainer& c) { return c.offset + c.length; }
@@ -62,9 +98,9 @@ class Naming {
 
   void apply_signature_rule() {
     for (std::size_t i = 0; i < containers_.size(); ++i) {
-      for (const Signature& signature : SIGNATURES) {
-        if (!has_stream(containers_[i], sound_name_hash(signature.sound))) continue;
-        const auto position = position_of(signature.file);
+      for (std::size_t s = 0; s < SIGNATURES.size(); ++s) {
+        if (!signature_ids_.has(containers_[i], s)) continue;
+        const auto position = position_of(SIGNATURES[s].file);
         if (position && !taken_[*position]) give(i, *position, Certainty::Id);
       }
     }
@@ -137,10 +173,6 @@ class Naming {
     return static_cast<std::size_t>(std::ranges::find(known_, names_[container].known) - known_.begin());
   }
 
-  static bool has_stream(const OpenContainer& container, std::uint32_t id) {
-    return std::ranges::find(container.stream_ids, id) != container.stream_ids.end();
-  }
-
   static bool looks_like_footsteps(const OpenContainer& container) {
     return container.streams >= FOOTSTEPS_MIN_STREAMS &&
            container.seconds / container.streams <= FOOTSTEPS_MAX_SECONDS_PER_STREAM;
@@ -152,6 +184,7 @@ class Naming {
   std::vector<const KnownContainer*> known_;  // sorted: positions index this list
   std::vector<bool> taken_;
   std::vector<ContainerName> names_;
+  SignatureIds signature_ids_;
   // Indexes of the named containers in file order: at most one per known name, so the order check stays
   // cheap however many containers an archive holds.
   std::vector<std::size_t> named_;

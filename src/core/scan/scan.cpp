@@ -13,15 +13,24 @@ namespace scan_detail {
 
 bool starts_with_magic(const std::byte* bytes) { return std::memcmp(bytes, "ADAT", 4) == 0; }
 
-OpenContainer open_container(std::uint64_t offset, AwcHeader header) {
+OpenContainer open_container(std::uint64_t offset, const BoundaryContainer& found) {
   OpenContainer container;
   container.offset = offset;
-  container.length = header.declared_length;
-  container.streams = static_cast<std::uint32_t>(header.stream_ids.size());
-  container.seconds = awc_seconds(header);
-  container.sample_rate = awc_first_rate(header);
-  container.stream_ids = std::move(header.stream_ids);
+  container.length = found.declared_length;
+  container.stream_words_at = found.stream_words_at;
+  container.streams = found.streams;
+  container.seconds = found.seconds;
+  container.sample_rate = found.sample_rate;
   return container;
+}
+
+bool read_stream_ids(std::vector<OpenContainer>& containers, const AwcByteReader& read) {
+  StreamIdCollector collector;
+  for (const OpenContainer& container : containers) collector.add(container.stream_words_at, container.streams);
+  auto lists = collector.collect(read);
+  if (!lists) return false;
+  for (std::size_t i = 0; i < containers.size(); ++i) containers[i].stream_ids = std::move((*lists)[i]);
+  return true;
 }
 
 void finish_containers(std::vector<OpenContainer>& containers, std::uint64_t archive_length) {
@@ -48,9 +57,10 @@ std::vector<OpenContainer> scan_archive(std::span<const std::byte> archive) {
   BoundaryParser parser(read, length);
   for (std::uint64_t offset = 0; offset + 16 <= length; offset += SCAN_STEP) {
     if (!scan_detail::starts_with_magic(archive.data() + offset)) continue;
-    auto finding = parser.parse_at(offset);
-    if (finding.header) found.push_back(scan_detail::open_container(offset, std::move(*finding.header)));
+    const auto finding = parser.parse_at(offset);
+    if (finding.container) found.push_back(scan_detail::open_container(offset, *finding.container));
   }
+  scan_detail::read_stream_ids(found, read);  // cannot fail: every table lies within the bytes
   scan_detail::finish_containers(found, length);
   return found;
 }

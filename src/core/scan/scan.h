@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/awc/stream_id_list.h"
 #include "core/base/errors.h"
 #include "platform/file_system.h"
 
@@ -19,7 +20,9 @@ struct OpenContainer {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
   std::uint64_t capacity = 0;
-  std::vector<std::uint32_t> stream_ids;
+  // Shared with the containers whose stream tables overlap this one's (see stream_id_list.h), never copied.
+  StreamIdList stream_ids;
+  std::uint64_t stream_words_at = 0;  // where the stream info words lie in the archive
   std::uint32_t streams = 0;
   double seconds = 0;
   std::optional<std::uint16_t> sample_rate;

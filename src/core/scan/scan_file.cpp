@@ -41,6 +41,7 @@ class BlockScanner {
       scan_block();
       if (window_.error()) return fail(read_failure(*window_.error()));
     }
+    if (auto ids = read_stream_ids(); !ids) return fail(read_failure(ids.error()));
     scan_detail::finish_containers(found_, length_);
     if (probes_.size() < probes_.capacity() / 2) probes_.shrink_to_fit();
     return ArchiveScan{std::move(found_), length_, std::move(probes_)};
@@ -92,9 +93,22 @@ class BlockScanner {
   }
 
   void try_candidate(std::uint64_t offset) {
-    BoundaryFinding finding = parser_.parse_at(offset);
+    const BoundaryFinding finding = parser_.parse_at(offset);
     probes_.push_back(ScanProbe{offset, std::max(finding.reach, offset + 4)});  // the magic was read
-    if (finding.header) found_.push_back(scan_detail::open_container(offset, std::move(*finding.header)));
+    if (finding.container) found_.push_back(scan_detail::open_container(offset, *finding.container));
+  }
+
+  // Read straight from the file, each table's bytes once: they lie scattered, mostly far behind the block.
+  platform::SysResult<void> read_stream_ids() {
+    std::optional<std::error_code> error;
+    const AwcByteReader read = [&](std::uint64_t position, std::span<std::byte> out) {
+      const auto got = file_.read_at(position, out);
+      if (!got) error = got.error();
+      return got && *got == out.size();
+    };
+    if (scan_detail::read_stream_ids(found_, read)) return {};
+    // A file cut after its tables were read is read no further: the scan describes no single version of it.
+    return std::unexpected(error.value_or(std::make_error_code(std::errc::io_error)));
   }
 
   bool read_absolute(std::uint64_t position, std::span<std::byte> out) {

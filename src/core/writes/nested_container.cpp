@@ -8,6 +8,7 @@
 
 #include "core/awc/boundary_parse.h"
 #include "core/awc/file_window.h"
+#include "core/writes/changed_stream_ids.h"
 #include "core/scan/scan.h"
 #include "core/scan/scan_internal.h"
 
@@ -69,18 +70,20 @@ AwcByteReader after_write(std::span<const std::byte> replacement, const OldConta
 
 // The container a boundary starts in one version of the archive, as far as the site can tell: none, or its
 // length and streams.
-std::optional<AwcHeader> container_at(const AwcByteReader& read, BoundaryParser& parser, std::uint64_t offset) {
+std::optional<BoundaryContainer> container_at(const AwcByteReader& read, BoundaryParser& parser, std::uint64_t offset) {
   std::array<std::byte, 4> magic{};
   if (!read(offset, magic) || !scan_detail::starts_with_magic(magic.data())) return std::nullopt;
-  return parser.parse_at(offset).header;
+  return parser.parse_at(offset).container;
 }
 
 std::optional<CoreError> difference_at(const OldContainerRange& range, std::uint64_t offset,
-                                       const std::optional<AwcHeader>& now, const std::optional<AwcHeader>& then) {
+                                       const std::optional<BoundaryContainer>& now,
+                                       const std::optional<BoundaryContainer>& then, ChangedStreamIds& ids) {
   if (!now && !then) return std::nullopt;
   if (!now) return offset > range.offset ? planted_inside(offset - range.offset) : planted_before(offset);
   if (!then) return unmade(offset);
-  if (now->declared_length != then->declared_length || now->stream_ids != then->stream_ids) return changed(offset);
+  // A read that failed counts as a change; the caller reports the failure itself.
+  if (now->declared_length != then->declared_length || ids.differ(*now, *then).value_or(true)) return changed(offset);
   return std::nullopt;
 }
 
@@ -96,11 +99,12 @@ Result<void> refuse_nested_container(std::span<const std::byte> replacement, con
   const AwcByteReader written = after_write(replacement, range);
   BoundaryParser as_is(range.read_archive, range.archive_length);
   BoundaryParser as_written(written, range.archive_length);
+  ChangedStreamIds ids(range.read_archive, written, range.offset, slot_end, range.archive_length);
   for (std::uint64_t offset = first; offset < slot_end && offset + 16 <= range.archive_length; offset += SCAN_STEP) {
     if (offset == range.offset) continue;
     const auto now = container_at(range.read_archive, as_is, offset);
     const auto then = container_at(written, as_written, offset);
-    if (auto difference = difference_at(range, offset, now, then)) return fail(std::move(*difference));
+    if (auto difference = difference_at(range, offset, now, then, ids)) return fail(std::move(*difference));
   }
   return {};
 }
