@@ -114,5 +114,29 @@ TEST(PairingLine, PairsTheRightCodeSoonAfterAFloodFromConnectionsThatClosed) {
   EXPECT_LE(fixture.bridge->pairing_line.most_waiting(), PAIRING_MAX_WAITING);
 }
 
+// A waiting entry whose connection sends bytes at the moment its turn comes: the read that watched the
+// connection completes with them just as the entry stops watching, and must not start another one that nothing
+// ends (the connection's time-outs are off while an entry waits). Each round's entry is answered in time.
+TEST(PairingLine, AnEntryWhoseConnectionSendsAsItsTurnComesIsAnsweredAllTheSame) {
+  BridgeFixture fixture;
+  fixture.bridge->pairing_throttle.set_rate(1, 150ms);
+  const std::uint16_t port = fixture.port();
+  for (int round = 0; round < 8; ++round) {
+    // The one free turn goes to another entry; this one waits about an interval.
+    (void)fixture.send(
+        test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json"));
+    test::HttpConnection waiting(port);
+    waiting.write_raw(pair_request(port, "ZZZZZZ1"));
+    // Bytes of a next request, one at a time, from before the turn comes until after it.
+    const std::string next = "GET /status HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
+    for (std::size_t i = 0; i < next.size(); ++i) {
+      waiting.write_raw(next.substr(i, 1));
+      std::this_thread::sleep_for(1ms);
+    }
+    const auto reply = waiting.read_response();
+    EXPECT_EQ(reply.status, 403u) << "round " << round << ": " << reply.body;
+  }
+}
+
 }  // namespace
 }  // namespace klangbro
