@@ -202,7 +202,7 @@ const sv = {
   notDone: {
     SOUND_NOT_KEPT: 'Ljudet skrevs in men kunde inte sparas, så det går inte att lägga tillbaka senare.',
     JOURNAL_NOT_WRITTEN: 'Ändringen gjordes men kunde inte skrivas in i loggen.',
-    BACKUP_NOT_MADE: 'Det fanns inte plats för en kopia av arkivet som det var, så ingen togs. Arkivet innehöll bara originalet och dina sparade ljud, som kan läggas tillbaka.',
+    BACKUP_NOT_MADE: 'Det fanns inte plats för en kopia av arkivet som det var, så ingen togs. Arkivet innehöll bara originalet och ljud som programmet har sparat, och de kan läggas tillbaka.',
     PAIRING_NOT_SAVED: 'Parkopplingen kunde inte sparas och gäller bara tills programmet avslutas.',
   },
   errors: {

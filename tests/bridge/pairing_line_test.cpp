@@ -119,20 +119,20 @@ TEST(PairingLine, PairsTheRightCodeSoonAfterAFloodFromConnectionsThatClosed) {
 // ends (the connection's time-outs are off while an entry waits). Each round's entry is answered in time.
 TEST(PairingLine, AnEntryWhoseConnectionSendsAsItsTurnComesIsAnsweredAllTheSame) {
   BridgeFixture fixture;
-  fixture.bridge->pairing_throttle.set_rate(1, 150ms);
+  fixture.bridge->pairing_throttle.set_rate(1, 100ms);
   const std::uint16_t port = fixture.port();
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 20; ++round) {
     // The one free turn goes to another entry; this one waits about an interval.
     (void)fixture.send(
         test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json"));
     test::HttpConnection waiting(port);
     waiting.write_raw(pair_request(port, "ZZZZZZ1"));
-    // Bytes of a next request, one at a time, from before the turn comes until after it.
-    const std::string next = "GET /status HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
-    for (std::size_t i = 0; i < next.size(); ++i) {
-      waiting.write_raw(next.substr(i, 1));
-      std::this_thread::sleep_for(1ms);
-    }
+    // Bytes of a next request's head, one at a time and without a pause, from before the turn comes until
+    // after it (well under what the bridge keeps while an entry waits).
+    const auto until = Clock::now() + 250ms;
+    waiting.write_raw("GET /status HTTP/1.1\r\nX-Slow: ");
+    for (std::size_t sent = 0; Clock::now() < until && sent < 32 * 1024; ++sent) waiting.write_raw("a");
+    ASSERT_TRUE(waiting.answered_within(5s)) << "round " << round << ": the entry still waits";
     const auto reply = waiting.read_response();
     EXPECT_EQ(reply.status, 403u) << "round " << round << ": " << reply.body;
   }
