@@ -148,6 +148,7 @@ export function soundDetails(t, lang, sound) {
 
 export function soundWhy(t, sound) {
   if (sound.state === 'noRoom') return t.sounds.stateWhy.noRoom(sound.room ?? 0);
+  if (sound.state === 'gone' && sound.reason === 'heldByOtherSound') return t.sounds.stateWhy.heldByOtherSound;
   const why = lookup(t.sounds.stateWhy, sound.state);
   return typeof why === 'string' ? why : '';
 }
@@ -177,6 +178,7 @@ export function putBackSummary(t, lang, report) {
   const done = results.filter((r) => r.outcome === 'putBack').length;
   const missed = results.filter((r) => r.outcome !== 'putBack' && r.outcome !== 'inPlace');
   const reason = (r) => {
+    if (r.outcome === 'gone' && r.reason === 'heldByOtherSound') return t.sounds.outcome.heldByOtherSound;
     if (r.outcome !== 'failed') return lookup(t.sounds.outcome, r.outcome) ?? String(r.outcome);
     const { heading, detail } = failureParts(t, r.error);
     return detail ? `${heading} ${detail}` : heading;
@@ -184,6 +186,18 @@ export function putBackSummary(t, lang, report) {
   const heading = t.sounds.putBackDone(done) + (missed.length ? ` ${t.sounds.notPutBack(missed.length)}` : '');
   const detail = missed.map((r) => `${soundName(t, lang, r)}: ${reason(r)}`).join('\n');
   return { style: missed.length ? 'bad' : 'ok', heading, detail };
+}
+
+// What an action could not do besides (a reply's "warnings"), one line each: the page's own sentence for a
+// known code, then the program's message, which names the file and the reason.
+export function warningLines(t, warnings) {
+  if (!Array.isArray(warnings)) return [];
+  return warnings.map((warning) => {
+    const known = typeof warning?.code === 'string' ? lookup(t.notDone, warning.code) : undefined;
+    const message = typeof warning?.message === 'string' ? warning.message : '';
+    if (typeof known !== 'string') return message || String(warning?.code ?? warning);
+    return message ? `${known} (${message})` : known;
+  });
 }
 
 // The update link opens only web addresses; anything else in the answer falls back to the download page.
@@ -290,6 +304,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
   function noticeContent(notice) {
     const parts = [make('div', 'notice-heading', notice.heading)];
     if (notice.detail) parts.push(notice.detailIsPath ? pathElement(doc, 'div', notice.detail) : make('div', 'mono', notice.detail));
+    for (const line of notice.warnings ?? []) parts.push(make('div', 'notice-warning', line));
     if (notice.actions?.length) {
       const row = make('div', 'row-actions notice-actions');
       row.append(...notice.actions.map(([text, onClick]) => button(doc, 'sm', text, onClick)));
@@ -691,12 +706,14 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       const report = await invoke('restore', force ? { archive: name, force: true } : { archive: name });
       state.restoreRefusedAsReplaced = false;
       const kept = typeof report?.kept === 'string' ? report.kept : '';
+      const warnings = warningLines(state.t, report?.warnings);
       showNotice({
         place: 'archives-notice',
-        style: 'ok',
+        style: warnings.length ? 'bad' : 'ok',
         heading: state.t.archives.restored(name) + (kept ? ` ${state.t.archives.kept}` : ''),
         detail: kept,
         detailIsPath: true,
+        warnings,
       });
       state.listingsStamp = '';
     } catch (failure) {
@@ -721,7 +738,8 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       const args = streamIds ? { archive: kept.archive, streamIds } : { archive: kept.archive };
       const report = await invoke('put_back', args);
       const summary = putBackSummary(state.t, state.lang, report);
-      showNotice({ place: 'sounds-notice', ...summary });
+      const warnings = warningLines(state.t, report?.warnings);
+      showNotice({ place: 'sounds-notice', ...summary, ...(warnings.length ? { style: 'bad', warnings } : {}) });
       if (summary.style === 'ok') state.restoreRefusedAsReplaced = false;
     } catch (failure) {
       showFailure(failure, 'sounds-notice');

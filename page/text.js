@@ -145,6 +145,7 @@ const sv = {
       takenOut: 'Spelets egen fil ligger där igen. Ljudet kan läggas tillbaka.',
       noRoom: (room) => `Spelets fil är nu bara ${wholeKilobytes(room)} kB, kortare än ljudet.`,
       gone: 'Ingen fil i arkivet är den som ljudet ersatte.',
+      heldByOtherSound: 'Varje fil i arkivet som ljudet kan ersätta har ett annat av dina ljud på plats, och det skrivs aldrig över.',
     },
     streamId: (ids) => `Ljud-id ${[ids].flat().join(', ')}`,
     written: (when, by) => `skrevs ${when} av ${by}`,
@@ -158,6 +159,7 @@ const sv = {
       noRoom: 'får inte plats',
       gone: 'filen finns inte i arkivet',
       inPlace: 'redan på plats',
+      heldByOtherSound: 'varje fil det kan ersätta har ett annat av dina ljud på plats',
     },
     dropped: (cap) => `För att hålla sig under ${Math.round(cap / 1048576)} MB släppte programmet de äldsta ljuden det hade sparat:`,
   },
@@ -183,6 +185,7 @@ const sv = {
       restore: (entry) => {
         if (entry.was === 'missing') return `${entry.archive} lades tillbaka från originalkopian (arkivet saknades)`;
         if (entry.was === 'replaced') return `${entry.archive} återställdes till originalet över en uppdatering`;
+        if (entry.noBackup) return `${entry.archive} återställdes till originalet utan kopia (disken var full)`;
         return `${entry.archive} återställdes till originalet`;
       },
     },
@@ -206,6 +209,12 @@ const sv = {
       'Spela aldrig GTA Online med ändrade filer.',
       'Programmet tar en kopia av arkivet innan det skriver. Originalet ligger bredvid arkivet, daterade kopior i programmets mapp.',
     ],
+  },
+  notDone: {
+    SOUND_NOT_KEPT: 'Ljudet skrevs in men kunde inte sparas, så det går inte att lägga tillbaka senare.',
+    JOURNAL_NOT_WRITTEN: 'Ändringen gjordes men kunde inte skrivas in i loggen.',
+    BACKUP_NOT_MADE: 'Det fanns inte plats för en kopia av arkivet som det var, så ingen togs. Arkivet innehöll bara originalet och ljud som programmet har sparat, och de kan läggas tillbaka.',
+    PAIRING_NOT_SAVED: 'Parkopplingen kunde inte sparas och gäller bara tills programmet avslutas.',
   },
   errors: {
     NO_GAME: 'Spelet hittades inte.',
@@ -308,6 +317,7 @@ const en = {
       takenOut: 'The game\'s own file is back in its place. The sound can be put back.',
       noRoom: (room) => `The game\'s file is now only ${wholeKilobytes(room)} kB, shorter than the sound.`,
       gone: 'No file in the archive is the one the sound replaced.',
+      heldByOtherSound: 'Every file in the archive the sound can replace holds another of your sounds in place, which is never written over.',
     },
     streamId: (ids) => `Sound id ${[ids].flat().join(', ')}`,
     written: (when, by) => `written ${when} by ${by}`,
@@ -321,6 +331,7 @@ const en = {
       noRoom: 'no room',
       gone: 'its file is not in the archive',
       inPlace: 'already in place',
+      heldByOtherSound: 'every file it can replace holds another of your sounds in place',
     },
     dropped: (cap) => `To stay under ${Math.round(cap / 1048576)} MB the program let its oldest kept sounds go:`,
   },
@@ -346,6 +357,7 @@ const en = {
       restore: (entry) => {
         if (entry.was === 'missing') return `${entry.archive} put back from its original copy (the archive was missing)`;
         if (entry.was === 'replaced') return `${entry.archive} restored to the original over an update`;
+        if (entry.noBackup) return `${entry.archive} restored to the original without a backup (the disk was full)`;
         return `${entry.archive} restored to the original`;
       },
     },
@@ -369,6 +381,12 @@ const en = {
       'Never play GTA Online with changed files.',
       'The program copies the archive before it writes. The original lies beside the archive, dated copies in the program\'s folder.',
     ],
+  },
+  notDone: {
+    SOUND_NOT_KEPT: 'The sound was written but could not be kept, so it cannot be put back later.',
+    JOURNAL_NOT_WRITTEN: 'The change was made but could not be written to the log.',
+    BACKUP_NOT_MADE: 'There was no room for a copy of the archive as it was, so none was made. The archive held only the original and your kept sounds, which can be put back.',
+    PAIRING_NOT_SAVED: 'The pairing could not be saved and lasts only until the program ends.',
   },
   errors: {
     NO_GAME: 'The game was not found.',

@@ -94,13 +94,16 @@ constexpr std::size_t KEPT_WHILE_WAITING = 64 * 1024;
 struct CloseWatch {
   explicit CloseWatch(const asio::any_io_executor& executor) : wake(executor) {}
   asio::steady_timer wake;
+  bool stop = false;  // the entry has its turn: no further read is begun
   bool closed = false;
   bool done = false;
 };
 
+// A read that completed with bytes just as the entry's turn came is not cancelled by the entry: the stop flag,
+// looked at before every read, ends the watch then, whatever the client goes on sending.
 asio::awaitable<void> watch_for_close(Connection& connection, std::shared_ptr<CloseWatch> watch) {
   beast::error_code ec;
-  while (connection.buffer.size() < KEPT_WHILE_WAITING) {
+  while (!watch->stop && connection.buffer.size() < KEPT_WHILE_WAITING) {
     const std::size_t got =
         co_await connection.socket.async_read_some(connection.buffer.prepare(FIRST_READ), awaitable_with(ec));
     connection.buffer.commit(got);
@@ -143,12 +146,16 @@ asio::awaitable<PairingTurn> wait_for_pairing_turn(BridgeState& bridge, Connecti
     watch->wake.expires_after(wait);
     co_await watch->wake.async_wait(awaitable_with(ec));
   }
-  // The turn is taken: stop watching, and wait until the watching read has let go of the connection.
+  // The turn is taken: stop watching, and wait until the watching read has let go of the connection. The
+  // connection's time-out is in force meanwhile: should the read not let go, the socket is closed, which ends it.
+  watch->stop = true;
   if (!watch->done) connection.socket.cancel(ec);
+  connection.deadline.expires_after(bridge.limits.body_inactivity);
   while (!watch->done) {
-    watch->wake.expires_after(std::chrono::hours(1));
+    watch->wake.expires_after(bridge.limits.body_inactivity);
     co_await watch->wake.async_wait(awaitable_with(ec));
   }
+  connection.deadline.expires_never();
   co_return PairingTurn{};
 }
 

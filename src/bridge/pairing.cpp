@@ -53,12 +53,12 @@ bool matches_code(std::string_view code, std::string_view entered) {
 Result<PairingAttempt> count_wrong_entry(PairingState& pairing) {
   ++pairing.wrong_attempts;
   if (pairing.wrong_attempts < WRONG_CODE_LIMIT) {
-    return PairingAttempt{std::nullopt, WRONG_CODE_LIMIT - pairing.wrong_attempts};
+    return PairingAttempt{std::nullopt, WRONG_CODE_LIMIT - pairing.wrong_attempts, std::nullopt};
   }
   auto fresh = draw_code();
   if (!fresh) return fail(fresh.error());
   pairing = PairingState{*fresh, 0};
-  return PairingAttempt{std::nullopt, 0};
+  return PairingAttempt{std::nullopt, 0, std::nullopt};
 }
 
 }  // namespace
@@ -112,10 +112,15 @@ Result<PairingAttempt> try_pairing_code(BridgeState& bridge, std::string_view en
   auto fresh = draw_code();
   if (!fresh) return fail(fresh.error());
   bridge.app->change_settings([&](Settings& settings) { settings.tokens.push_back(token_digest(*token)); });
-  // A failed save leaves the token valid until the program ends.
-  (void)bridge.app->save_settings();
+  // A failed save leaves the token valid until the program ends, and the site is told so.
+  std::optional<Warning> not_saved;
+  if (auto saved = bridge.app->save_settings(); !saved) {
+    not_saved = Warning{WarningCode::PairingNotSaved,
+                        "the pairing could not be saved in settings.json and lasts only until the program ends: " +
+                            saved.error().message};
+  }
   bridge.pairing = PairingState{*fresh, 0};
-  return PairingAttempt{std::move(*token), 0};
+  return PairingAttempt{std::move(*token), 0, std::move(not_saved)};
 }
 
 }  // namespace klangbro

@@ -9,6 +9,7 @@
 
 #include "bridge/bridge_state.h"
 #include "core/base/errors.h"
+#include "core/base/warning.h"
 
 namespace klangbro {
 
@@ -36,6 +37,8 @@ Result<void> forget_pairings(BridgeState& bridge);
 struct PairingAttempt {
   std::optional<std::string> token;
   std::uint32_t attempts_left = 0;
+  // The token could not be saved in settings.json: the pairing lasts only until the program ends.
+  std::optional<Warning> not_saved;
 };
 // Compares the entry (trimmed, letter case ignored) with the code, counts wrong entries and renews the code;
 // a right entry stores the token's digest in the settings. IO only if no random bytes could be had.

@@ -9,6 +9,7 @@
 #include "bridge/put_back_body.h"
 #include "bridge/route_table.h"
 #include "core/base/archive.h"
+#include "core/base/error_json.h"
 #include "core/reports/container_read.h"
 #include "core/records/journal.h"
 #include "core/writes/put_back.h"
@@ -43,6 +44,7 @@ Reply pair_route(BridgeState& bridge, std::string_view body) {
   if (!attempt->token) return wrong_code_reply(attempt->attempts_left);
   nlohmann::ordered_json json;
   json["token"] = *attempt->token;
+  if (attempt->not_saved) add_warnings(json, {*attempt->not_saved});
   return json_reply(200, json);
 }
 

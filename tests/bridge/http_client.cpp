@@ -103,6 +103,21 @@ bool HttpConnection::closed_by_server() {
   return ec == asio::error::eof || ec == asio::error::connection_reset;
 }
 
+bool HttpConnection::answered_within(std::chrono::milliseconds limit) {
+  if (impl_->buffer.size() > 0) return true;
+  bool ready = false;
+  impl_->socket.async_wait(tcp::socket::wait_read, [&](const beast::error_code& ec) { ready = !ec; });
+  impl_->io.restart();
+  impl_->io.run_for(limit);
+  if (!ready) {
+    beast::error_code ignored;
+    impl_->socket.cancel(ignored);
+    impl_->io.restart();
+    impl_->io.run();
+  }
+  return ready;
+}
+
 HttpResponse send_request(std::uint16_t port, const HttpRequest& request) {
   HttpConnection connection(port);
   return connection.send(request);

@@ -1,6 +1,7 @@
 #pragma once
 // A small synchronous HTTP client over loopback for the bridge's tests. Requests are written as raw text, so
 // a test can send exactly the head it wants (doubled headers, odd forms, a head without its body).
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,6 +57,8 @@ class HttpConnection {
   HttpResponse read_response();
   // True when the server has closed the connection (reading finds its end without any byte).
   bool closed_by_server();
+  // True when a byte of an answer (or the connection's end) arrives within `limit`.
+  bool answered_within(std::chrono::milliseconds limit);
 
  private:
   struct Impl;

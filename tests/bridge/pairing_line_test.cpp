@@ -114,5 +114,29 @@ TEST(PairingLine, PairsTheRightCodeSoonAfterAFloodFromConnectionsThatClosed) {
   EXPECT_LE(fixture.bridge->pairing_line.most_waiting(), PAIRING_MAX_WAITING);
 }
 
+// A waiting entry whose connection sends bytes at the moment its turn comes: the read that watched the
+// connection completes with them just as the entry stops watching, and must not start another one that nothing
+// ends (the connection's time-outs are off while an entry waits). Each round's entry is answered in time.
+TEST(PairingLine, AnEntryWhoseConnectionSendsAsItsTurnComesIsAnsweredAllTheSame) {
+  BridgeFixture fixture;
+  fixture.bridge->pairing_throttle.set_rate(1, 100ms);
+  const std::uint16_t port = fixture.port();
+  for (int round = 0; round < 20; ++round) {
+    // The one free turn goes to another entry; this one waits about an interval.
+    (void)fixture.send(
+        test::request("POST", "/pair", R"({"code":"ZZZZZZ1"})").header("Content-Type", "application/json"));
+    test::HttpConnection waiting(port);
+    waiting.write_raw(pair_request(port, "ZZZZZZ1"));
+    // Bytes of a next request's head, one at a time and without a pause, from before the turn comes until
+    // after it (well under what the bridge keeps while an entry waits).
+    const auto until = Clock::now() + 250ms;
+    waiting.write_raw("GET /status HTTP/1.1\r\nX-Slow: ");
+    for (std::size_t sent = 0; Clock::now() < until && sent < 32 * 1024; ++sent) waiting.write_raw("a");
+    ASSERT_TRUE(waiting.answered_within(5s)) << "round " << round << ": the entry still waits";
+    const auto reply = waiting.read_response();
+    EXPECT_EQ(reply.status, 403u) << "round " << round << ": " << reply.body;
+  }
+}
+
 }  // namespace
 }  // namespace klangbro

@@ -191,8 +191,8 @@ TEST_F(KeptSoundsTest, TheCapLetsTheOldestRecordsGoAndSaysWhich) {
   const std::uint64_t cap = 2400;
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const SlotIdentity identity{{static_cast<std::uint32_t>(100 + i)}, std::nullopt, 5000};
-    ASSERT_TRUE(keep_written_sound(files, game.backups(),
-                                   WrittenSound{Archive::Resident, identity, 512 * (i + 1), sounds[i], "site"}, cap));
+    ASSERT_TRUE(keep_written_sound(
+        files, game.backups(), WrittenSound{game.resident_file(), identity, 512 * (i + 1), sounds[i], "site"}, cap));
   }
   const KeptSounds now = kept();
   ASSERT_EQ(now.sounds.size(), 1u);
@@ -215,8 +215,9 @@ TEST_F(KeptSoundsTest, TheRecordFileRoundTripsAndIsWrittenThroughATemporaryFile)
                                       512,
                                       20,
                                       "2026-01-02T03:04:05Z",
-                                      "app"});
-  kept_now.dropped.push_back(DroppedSound{"WEAPONS_PLAYER.rpf", {7}, std::nullopt, 30, "2026-01-02T03:04:06Z"});
+                                      "app",
+                                      game.resident_file().record_key()});
+  kept_now.dropped.push_back(DroppedSound{"WEAPONS_PLAYER.rpf", {7}, std::nullopt, 30, "2026-01-02T03:04:06Z", ""});
   ASSERT_TRUE(write_sounds_file(test::system_files(), game.backups(), kept_now));
   EXPECT_EQ(kept(), kept_now);
   EXPECT_FALSE(fs::exists(sounds_file(game.backups()).string() + ".tmp"));

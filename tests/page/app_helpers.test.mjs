@@ -21,6 +21,7 @@ import {
   soundName,
   soundWhy,
   updateLinkTarget,
+  warningLines,
 } from '../../page/app.js';
 import { DOWNLOAD_URL, TEXTS } from '../../page/text.js';
 
@@ -194,4 +195,22 @@ test('a put back\'s notice counts what went back and names why each other sound 
   });
   assert.deepEqual(putBackSummary(sv, 'sv', { sounds: [report.sounds[0], report.sounds[0]] }),
     { style: 'ok', heading: '2 ljud lades tillbaka.', detail: '' });
+});
+
+test('each warning reads as the page\'s sentence for its code with the program\'s reason, in either language', () => {
+  const warnings = [
+    { code: 'JOURNAL_NOT_WRITTEN', message: 'appending to the journal /d/log.jsonl: disk full' },
+    { code: 'SOMETHING_NEW', message: 'a new thing was not done' },
+  ];
+  assert.deepEqual(warningLines(en, warnings), [
+    'The change was made but could not be written to the log. (appending to the journal /d/log.jsonl: disk full)',
+    'a new thing was not done',
+  ]);
+  assert.match(warningLines(sv, warnings)[0], /^Ändringen gjordes men kunde inte skrivas in i loggen\. \(appending/);
+  assert.deepEqual(warningLines(en, undefined), []);
+  for (const code of ['SOUND_NOT_KEPT', 'JOURNAL_NOT_WRITTEN', 'BACKUP_NOT_MADE', 'PAIRING_NOT_SAVED']) {
+    assert.equal(typeof sv.notDone[code], 'string', code);
+    assert.equal(typeof en.notDone[code], 'string', code);
+  }
+  assert.equal(soundWhy(en, { state: 'gone', reason: 'heldByOtherSound' }), en.sounds.stateWhy.heldByOtherSound);
 });

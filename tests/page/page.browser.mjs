@@ -361,6 +361,46 @@ describe('the page', () => {
     await view.close();
   });
 
+  test('what a restore or a put back could not do besides shows in their notice, in either language', async () => {
+    const restoreWarning = { code: 'BACKUP_NOT_MADE', message: 'there was no room for a backup of the archive as it was' };
+    const putBackWarning = { code: 'SOUND_NOT_KEPT', message: 'the sound was written but could not be kept: disk full' };
+    const shown = {
+      sv: { restore: 'Återställ original', putBackAll: 'Lägg tillbaka alla', backup: /^Det fanns inte plats för en kopia/, kept: /^Ljudet skrevs in men kunde inte sparas/ },
+      en: { restore: 'Restore original', putBackAll: 'Put back all', backup: /^There was no room for a copy/, kept: /^The sound was written but could not be kept/ },
+    };
+    for (const lang of ['sv', 'en']) {
+      const view = await openPage({
+        fixtures: {
+          status: baseStatus({ language: lang }),
+          sounds: keptSounds(),
+          restore: { archive: 'WEAPONS_PLAYER.rpf', sha256: 'ab'.repeat(32), verified: true, kept: null, warnings: [restoreWarning] },
+          putBack: { archive: 'RESIDENT.rpf', sounds: [], warnings: [putBackWarning] },
+        },
+      });
+      const { page } = view;
+      const t = shown[lang];
+      await page.waitForFunction(() => window.__stub.idle());
+      await page.locator('#archives li').nth(0).locator('button', { hasText: t.restore }).click();
+      await answerQuestion(view, true);
+      await waitForNotice(view);
+      const restoreLines = await page.locator('#archives-notice .notice-warning').allInnerTexts();
+      assert.equal(restoreLines.length, 1);
+      assert.match(restoreLines[0], t.backup);
+      assert.ok(restoreLines[0].includes(restoreWarning.message), 'the program\'s reason is named too');
+      assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'bad']);
+      await page.waitForFunction(() => window.__stub.idle());
+
+      await page.locator('#sounds button', { hasText: t.putBackAll }).first().click();
+      await waitForNotice(view, 'sounds-notice');
+      const putBackLines = await page.locator('#sounds-notice .notice-warning').allInnerTexts();
+      assert.equal(putBackLines.length, 1);
+      assert.match(putBackLines[0], t.kept);
+      assert.ok(putBackLines[0].includes(putBackWarning.message));
+      await shoot(view, `warnings-${lang}.png`);
+      await view.close();
+    }
+  });
+
   test('a failed restore shows the text for its code above the program\'s message, or the message alone', async () => {
     const cases = [
       [{ code: 'ORIGINAL_TAMPERED', message: 'the original copy no longer hashes as recorded (expected a, found b)' },

@@ -17,6 +17,10 @@ struct ArchiveFile {
   std::string_view file_name() const { return archive_file_name(which); }
   // The key of its records in originals.json (archive_key of its path).
   std::string record_key() const;
+  // The other archive of the same game folder.
+  ArchiveFile sibling(Archive other) const {
+    return {other, path.parent_path() / std::string(archive_file_name(other))};
+  }
   bool operator==(const ArchiveFile&) const = default;
 };
 

@@ -13,4 +13,16 @@ nlohmann::ordered_json error_to_json(const CoreError& error) {
   return json;
 }
 
+void add_warnings(nlohmann::ordered_json& reply, const Warnings& warnings) {
+  if (warnings.empty()) return;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Warning& warning : warnings) {
+    nlohmann::ordered_json item;
+    item["code"] = warning_word(warning.code);
+    item["message"] = warning.message;
+    list.push_back(std::move(item));
+  }
+  reply["warnings"] = std::move(list);
+}
+
 }  // namespace klangbro

@@ -20,15 +20,16 @@ std::set<std::string> hashes_of(const KeptSounds& kept) {
   return hashes;
 }
 
-bool same_identity(const KeptSound& sound, std::string_view archive, const StreamIds& ids) {
-  return sound.archive == archive && sound.stream_ids == ids;
+bool same_identity(const KeptSound& sound, const ArchiveFile& archive, const StreamIds& ids) {
+  return belongs_to(sound, archive) && sound.stream_ids == ids;
 }
 
 // The newest record stays whatever its size: it describes what the game holds now.
 void keep_under_cap(KeptSounds& kept, std::uint64_t cap, const std::string& now) {
   while (kept.sounds.size() > 1 && kept_store_bytes(kept) > cap) {
     const KeptSound& oldest = kept.sounds.front();
-    kept.dropped.push_back(DroppedSound{oldest.archive, oldest.stream_ids, oldest.file, oldest.length, now});
+    kept.dropped.push_back(
+        DroppedSound{oldest.archive, oldest.stream_ids, oldest.file, oldest.length, now, oldest.archive_key});
     kept.sounds.erase(kept.sounds.begin());
   }
   if (kept.dropped.size() > DROPPED_NOTES) {
@@ -48,8 +49,9 @@ Result<void> store_copy(platform::FileSystem& files, const std::filesystem::path
   return write_file_atomically(files, copy, text, "kept sound");
 }
 
-// Only copies that an earlier record named are deleted: a copy whose record was lost with a damaged file may
-// still be wanted by the player, who has the damaged file's copy.
+// Only copies that an earlier record named and no record names now are deleted: a copy is shared by content,
+// also by the records of other game folders, and a copy whose record was lost with a damaged file may still be
+// wanted by the player, who has the damaged file's copy.
 void delete_unneeded_copies(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                             const std::set<std::string>& before, const KeptSounds& now) {
   const std::set<std::string> needed = hashes_of(now);
@@ -70,22 +72,39 @@ Result<void> keep_written_sound(platform::FileSystem& files, const std::filesyst
     }
   }
   KeptSounds kept = std::move(read->records);
+  file_unfiled_sounds(kept, written.archive);
   const std::set<std::string> before = hashes_of(kept);
   const std::string_view bytes_text(reinterpret_cast<const char*>(written.bytes.data()), written.bytes.size());
   const std::string sha256 = platform::sha256_hex(bytes_text);
   if (sha256.empty()) return fail(errors::io_text("the kept sound could not be hashed"));
   if (auto stored = store_copy(files, backups_folder, sha256, written.bytes); !stored) return fail(stored.error());
 
-  const std::string archive(archive_file_name(written.archive));
   const std::string now = rfc3339_utc(platform::unix_seconds_now());
-  std::erase_if(kept.sounds,
-                [&](const KeptSound& sound) { return same_identity(sound, archive, written.identity.stream_ids); });
-  kept.sounds.push_back(KeptSound{archive, written.identity.stream_ids, written.identity.file, sha256,
-                                  written.bytes.size(), written.offset, written.identity.slot_length, now, written.by});
+  std::erase_if(kept.sounds, [&](const KeptSound& sound) {
+    return same_identity(sound, written.archive, written.identity.stream_ids);
+  });
+  kept.sounds.push_back(KeptSound{std::string(written.archive.file_name()), written.identity.stream_ids,
+                                  written.identity.file, sha256, written.bytes.size(), written.offset,
+                                  written.identity.slot_length, now, written.by, written.archive.record_key()});
   keep_under_cap(kept, cap, now);
   if (auto saved = write_sounds_file(files, backups_folder, kept); !saved) return fail(saved.error());
   delete_unneeded_copies(files, backups_folder, before, kept);
   return {};
+}
+
+KeptSounds load_filed_sounds(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                             const ArchiveFile& in_folder, bool write_back) {
+  auto read = read_sounds_file(files, backups_folder);
+  if (!read || read->damage) {
+    // What is lost in a damaged file is never written over; the next write sets the file aside first.
+    KeptSounds kept = load_kept_sounds(files, backups_folder);
+    file_unfiled_sounds(kept, in_folder);
+    return kept;
+  }
+  if (file_unfiled_sounds(read->records, in_folder) && write_back) {
+    (void)write_sounds_file(files, backups_folder, read->records);
+  }
+  return std::move(read->records);
 }
 
 }  // namespace klangbro

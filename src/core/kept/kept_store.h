@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/base/archive.h"
+#include "core/base/archive_file.h"
 #include "core/base/errors.h"
 #include "core/records/kept_sounds.h"
 #include "core/kept/sound_slot.h"
@@ -23,19 +24,27 @@ inline constexpr std::uint64_t KEPT_SOUNDS_CAP = 256ULL * 1024 * 1024;
 inline constexpr std::size_t DROPPED_NOTES = 20;
 
 struct WrittenSound {
-  Archive archive;
+  ArchiveFile archive;
   SlotIdentity identity;
   std::uint64_t offset = 0;
   std::span<const std::byte> bytes;
   std::string by;
 };
 
-// Records the sound as the newest write for its identity (replacing an older record of the same identity),
+// Records the sound as the newest write for its identity in its archive (replacing an older record of the same
+// identity there; the same file name in another game folder is another archive, whose records stay),
 // keeps its bytes once per content, lets the oldest records go while the kept copies exceed `cap`, and deletes
 // the copies no record needs any more. A damaged sounds.json is set aside first and what could be read of it
-// is kept; one that cannot be read at all fails with "IO" and is left alone. A failure keeps nothing and
-// never changes what was written into the game.
+// is kept; one that cannot be read at all fails with "IO" and is left alone. Records of older versions are
+// filed under the written archive's game folder (file_unfiled_sounds). A failure keeps nothing and never
+// changes what was written into the game.
 Result<void> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
                                 const WrittenSound& written, std::uint64_t cap = KEPT_SOUNDS_CAP);
+
+// sounds.json as it stands, with the records of older versions filed under `in_folder`'s game folder
+// (file_unfiled_sounds) and, when the file reads whole and `write_back`, written back so that the filing
+// lasts; a file that cannot be written keeps them filed for this read only. Never fails.
+KeptSounds load_filed_sounds(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                             const ArchiveFile& in_folder, bool write_back);
 
 }  // namespace klangbro

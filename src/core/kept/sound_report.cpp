@@ -1,5 +1,9 @@
 #include "core/kept/sound_report.h"
 
+#include <algorithm>
+#include <mutex>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "core/state/app_state.h"
@@ -34,9 +38,20 @@ bool in_place(AppState& app, const std::filesystem::path& archive, const Indexed
   return holds;
 }
 
+// The offsets where kept sounds of the archive other than `sound` are in place.
+std::set<std::uint64_t> taken_by_others(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
+                                        const std::vector<KeptSound>& of_archive, const KeptSound& sound) {
+  std::set<std::uint64_t> taken;
+  for (const KeptSound& other : of_archive) {
+    if (other == sound || other.offset == sound.offset) continue;
+    if (in_place(app, archive, indexed, other)) taken.insert(other.offset);
+  }
+  return taken;
+}
+
 SoundPlace place_of(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
-                    const KeptSound& sound) {
-  SoundPlace place{sound, SoundState::Gone, std::nullopt, std::nullopt};
+                    const std::vector<KeptSound>& of_archive, const KeptSound& sound) {
+  SoundPlace place{sound, SoundState::Gone, std::nullopt, std::nullopt, std::nullopt};
   const std::vector<OpenContainer>& containers = indexed.scan->containers;
   if (in_place(app, archive, indexed, sound)) {
     place.state = SoundState::InPlace;
@@ -45,8 +60,12 @@ SoundPlace place_of(AppState& app, const std::filesystem::path& archive, const I
     }
     return place;
   }
-  const OpenContainer* carrier = container_with_identity(containers, sound);
-  if (carrier == nullptr) return place;
+  const OpenContainer* carrier =
+      container_with_identity(containers, sound, taken_by_others(app, archive, indexed, of_archive, sound));
+  if (carrier == nullptr) {
+    if (container_with_identity(containers, sound) != nullptr) place.reason = HELD_BY_OTHER_SOUND;
+    return place;
+  }
   place.state = carrier->length >= sound.length ? SoundState::TakenOut : SoundState::NoRoom;
   place.index = carrier->index;
   place.room = carrier->length;
@@ -73,17 +92,18 @@ std::string_view sound_state_word(SoundState state) {
   return "gone";
 }
 
-Result<std::vector<SoundPlace>> places_in(AppState& app, const std::filesystem::path& archive,
+Result<std::vector<SoundPlace>> places_in(AppState& app, const ArchiveFile& archive, const KeptSounds& kept,
                                           const std::vector<KeptSound>& sounds) {
   std::vector<SoundPlace> places;
   if (sounds.empty()) return places;
-  auto indexed = indexed_scan(app.files(), app.archives, archive);
+  auto indexed = indexed_scan(app.files(), app.archives, archive.path);
   if (!indexed) return fail(indexed.error());
-  for (const KeptSound& sound : sounds) places.push_back(place_of(app, archive, *indexed, sound));
+  const std::vector<KeptSound> of_archive = sounds_of(kept, archive);
+  for (const KeptSound& sound : sounds) places.push_back(place_of(app, archive.path, *indexed, of_archive, sound));
   return places;
 }
 
-std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, Archive archive) {
+std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, const ArchiveFile& archive) {
   std::vector<KeptSound> sounds = sounds_of(kept, archive);
   std::erase_if(sounds, [&](const KeptSound& sound) {
     return !app.files().is_regular_file(kept_copy_path(app.backups_folder, sound.sha256));
@@ -91,21 +111,57 @@ std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, Ar
   return sounds;
 }
 
+namespace {
+
+// The records of older versions are filed under the folder in use by the first report that sees them. The
+// report takes no lock a write holds for long: only when no write runs does it write the filing back (the
+// writes rewrite sounds.json under the archive lock); otherwise it files them for this report alone.
+KeptSounds kept_for_report(AppState& app, const std::optional<std::filesystem::path>& game_folder) {
+  if (!game_folder) return load_kept_sounds(app.files(), app.backups_folder);
+  std::unique_lock no_write(app.archive_lock, std::try_to_lock);
+  return load_filed_sounds(app.files(), app.backups_folder, archive_file_in(*game_folder, Archive::Resident),
+                           no_write.owns_lock());
+}
+
+// Without a game folder every kept sound is shown, by its archive's name.
+ArchiveFile archive_for_report(const std::optional<std::filesystem::path>& game_folder, Archive archive) {
+  return game_folder ? archive_file_in(*game_folder, archive) : ArchiveFile{archive, {}};
+}
+
+bool shown_in_folder(const KeptSound& sound, const std::optional<std::filesystem::path>& game_folder,
+                     const ArchiveFile& archive) {
+  return game_folder ? belongs_to(sound, archive) : parse_archive(sound.archive) == archive.which;
+}
+
+}  // namespace
+
 Result<SoundsReport> sounds_report(AppState& app) {
-  const KeptSounds kept = load_kept_sounds(app.files(), app.backups_folder);
-  SoundsReport report{{}, kept.dropped, kept_store_bytes(kept), KEPT_SOUNDS_CAP};
   const auto game_folder = find_game_folder(app);
+  const KeptSounds kept = kept_for_report(app, game_folder);
+  SoundsReport report{{}, {}, kept_store_bytes(kept), KEPT_SOUNDS_CAP};
+  for (const DroppedSound& dropped : kept.dropped) {
+    const bool shown = !game_folder || std::ranges::any_of(ALL_ARCHIVES, [&](Archive archive) {
+      return belongs_to(dropped, archive_file_in(*game_folder, archive));
+    });
+    if (shown) report.dropped.push_back(dropped);
+  }
   for (const Archive archive : ALL_ARCHIVES) {
     ArchiveSounds sounds{archive, false, {}};
-    const std::vector<KeptSound> puttable = puttable_sounds(app, kept, archive);
-    const auto file = game_folder ? std::optional(archive_file_in(*game_folder, archive).path) : std::nullopt;
-    sounds.present = file && app.files().is_regular_file(*file);
+    const ArchiveFile file = archive_for_report(game_folder, archive);
+    std::vector<KeptSound> puttable;
+    for (const KeptSound& sound : kept.sounds) {
+      if (shown_in_folder(sound, game_folder, file) &&
+          app.files().is_regular_file(kept_copy_path(app.backups_folder, sound.sha256))) {
+        puttable.push_back(sound);
+      }
+    }
+    sounds.present = game_folder && app.files().is_regular_file(file.path);
     if (sounds.present) {
-      auto places = places_in(app, *file, puttable);
+      auto places = places_in(app, file, kept, puttable);
       if (!places) return fail(places.error());
       sounds.sounds = std::move(*places);
     } else {
-      for (const KeptSound& sound : puttable) sounds.sounds.push_back(SoundPlace{sound, SoundState::Gone, {}, {}});
+      for (const KeptSound& sound : puttable) sounds.sounds.push_back(SoundPlace{sound, SoundState::Gone, {}, {}, {}});
     }
     report.archives.push_back(std::move(sounds));
   }
@@ -128,6 +184,7 @@ nlohmann::ordered_json sound_place_to_json(const SoundPlace& place) {
   json["state"] = sound_state_word(place.state);
   json["index"] = optional_number(place.index);
   json["room"] = optional_number(place.room);
+  if (place.reason) json["reason"] = *place.reason;
   return json;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/base/archive.h"
+#include "core/base/archive_file.h"
 #include "core/base/errors.h"
 #include "core/records/kept_sounds.h"
 
@@ -27,7 +28,11 @@ struct SoundPlace {
   SoundState state = SoundState::Gone;
   std::optional<std::uint64_t> index;  // the container the sound is in, or would be put back into
   std::optional<std::uint64_t> room;   // that container's length, when the sound is not in place
+  // Gone although containers carry its identity: each holds another kept sound in place ("heldByOtherSound").
+  std::optional<std::string_view> reason;
 };
+
+inline constexpr std::string_view HELD_BY_OTHER_SOUND = "heldByOtherSound";
 
 struct ArchiveSounds {
   Archive archive;
@@ -42,17 +47,18 @@ struct SoundsReport {
   std::uint64_t cap = 0;
 };
 
-// Every kept sound with its state, from each archive's scan and findings as remembered for its present version
-// (so that asking again costs no read of the archive until it changes). A kept sound whose copy is gone can no
-// longer be put back and is left out. IO when an archive that is there cannot be scanned.
+// Every kept sound of the game folder in use with its state, from each archive's scan and findings as remembered for
+// its present version (so that asking again costs no read of the archive until it changes). A kept sound whose copy is
+// gone can no longer be put back and is left out. IO when an archive that is there cannot be scanned.
 Result<SoundsReport> sounds_report(AppState& app);
 
-// The places of the given kept sounds of one archive that is there.
-Result<std::vector<SoundPlace>> places_in(AppState& app, const std::filesystem::path& archive,
+// The places of the given kept sounds of one archive that is there; `kept` tells which other sounds of the
+// archive are in place, whose containers no sound is put back into.
+Result<std::vector<SoundPlace>> places_in(AppState& app, const ArchiveFile& archive, const KeptSounds& kept,
                                           const std::vector<KeptSound>& sounds);
 
 // The kept sounds of an archive that still have their copy, oldest first.
-std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, Archive archive);
+std::vector<KeptSound> puttable_sounds(AppState& app, const KeptSounds& kept, const ArchiveFile& archive);
 
 nlohmann::ordered_json sounds_report_to_json(const SoundsReport& report);
 // A kept sound as the page and the site see it: identity, names, length, when, by whom, where.

@@ -58,20 +58,21 @@ bool holds_kept_sound(platform::FileSystem& files, const std::filesystem::path& 
 }
 
 SlotIdentity identity_of_slot(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                              const std::filesystem::path& archive, Archive which, const OpenContainer& container,
+                              const KeptSounds& kept, const ArchiveFile& archive, const OpenContainer& container,
                               const std::optional<std::string>& known_file) {
-  for (const KeptSound& sound : sounds_of(load_kept_sounds(files, backups_folder), which)) {
-    if (sound.offset == container.offset && holds_kept_sound(files, backups_folder, archive, sound)) {
+  for (const KeptSound& sound : sounds_of(kept, archive)) {
+    if (sound.offset == container.offset && holds_kept_sound(files, backups_folder, archive.path, sound)) {
       return SlotIdentity{sound.stream_ids, sound.file, sound.slot_length};
     }
   }
   return SlotIdentity{container.stream_ids, known_file, container.length};
 }
 
-const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound) {
+const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound,
+                                             const std::set<std::uint64_t>& taken) {
   const OpenContainer* first = nullptr;
   for (const OpenContainer& container : containers) {
-    if (container.stream_ids != sound.stream_ids) continue;
+    if (container.stream_ids != sound.stream_ids || taken.contains(container.offset)) continue;
     if (container.offset == sound.offset) return &container;
     if (first == nullptr) first = &container;
   }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/base/archive.h"
+#include "core/base/archive_file.h"
 #include "core/records/kept_sounds.h"
 #include "core/scan/scan.h"
 #include "platform/file_system.h"
@@ -27,11 +29,13 @@ struct SlotIdentity {
   std::uint64_t slot_length = 0;
 };
 SlotIdentity identity_of_slot(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                              const std::filesystem::path& archive, Archive which, const OpenContainer& container,
+                              const KeptSounds& kept, const ArchiveFile& archive, const OpenContainer& container,
                               const std::optional<std::string>& known_file);
 
 // The open container that now carries a kept sound's identity: the one at the recorded offset when that one
-// does, else the first in file order; nothing when none does.
-const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound);
+// does, else the first in file order; nothing when none does. Containers at the offsets `taken` (where other
+// kept sounds are in place) are passed over: putting one sound back never writes over another.
+const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound,
+                                             const std::set<std::uint64_t>& taken = {});
 
 }  // namespace klangbro

@@ -62,7 +62,8 @@ std::optional<Entry> parse_entry(std::string_view line) {
       read_text(*value, "archive", entry.archive) && read_word(*value, "by", actor_from_word, entry.by) &&
       read_optional_count(*value, "index", entry.index) && read_optional_text(*value, "file", entry.file) &&
       read_optional_count(*value, "bytes", entry.bytes) && read_optional_text(*value, "backup", entry.backup) &&
-      read_optional_text(*value, "kept", entry.safety_backup) && read_optional_text(*value, "was", entry.was);
+      read_optional_text(*value, "kept", entry.safety_backup) && read_optional_text(*value, "was", entry.was) &&
+      read_optional_text(*value, "noBackup", entry.no_backup);
   if (!ok) return std::nullopt;
   return entry;
 }
@@ -93,8 +94,15 @@ nlohmann::ordered_json entry_to_json(const Entry& entry) {
   if (entry.backup) json["backup"] = *entry.backup;
   if (entry.safety_backup) json["kept"] = *entry.safety_backup;
   if (entry.was) json["was"] = *entry.was;
+  if (entry.no_backup) json["noBackup"] = *entry.no_backup;
   json["by"] = actor_word(entry.by);
   return json;
+}
+
+std::optional<Warning> journal_warning(const Result<Entry>& appended) {
+  if (appended) return std::nullopt;
+  return Warning{WarningCode::JournalNotWritten,
+                 "the change was made but its line could not be written to the journal: " + appended.error().message};
 }
 
 Journal::Journal(platform::FileSystem& files, std::filesystem::path file) : files_(files), file_(std::move(file)) {}

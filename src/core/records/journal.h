@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/base/errors.h"
+#include "core/base/warning.h"
 #include "core/records/journal_words.h"
 #include "platform/file_system.h"
 
@@ -25,12 +26,17 @@ struct Entry {
   std::optional<std::string> backup;
   std::optional<std::string> safety_backup;  // restore: the dated backup of the archive as it was before ("kept")
   std::optional<std::string> was;            // restore: "missing" or "replaced" when the archive was not as written
+  // restore: why no dated backup of the archive as it was was made ("noBackup"), when none could be
+  std::optional<std::string> no_backup;
   Actor by = Actor::Site;
   bool operator==(const Entry&) const = default;
 };
 
 // Keys in the journal's order; absent optional fields are left out.
 nlohmann::ordered_json entry_to_json(const Entry& entry);
+
+// A change is made whether or not its line can be appended; a line that could not be is a warning of the reply.
+std::optional<Warning> journal_warning(const Result<Entry>& appended);
 
 class Journal {
  public:

@@ -74,8 +74,16 @@ std::optional<KeptSound> sound_from_json(const nlohmann::json& value) {
       !offset || !slot_length || *slot_length < *length || !written_at || !by) {
     return std::nullopt;
   }
-  return KeptSound{std::move(*archive), std::move(*ids),        std::move(*file), std::move(*sha256), *length, *offset,
-                   *slot_length,        std::move(*written_at), std::move(*by)};
+  return KeptSound{std::move(*archive),
+                   std::move(*ids),
+                   std::move(*file),
+                   std::move(*sha256),
+                   *length,
+                   *offset,
+                   *slot_length,
+                   std::move(*written_at),
+                   std::move(*by),
+                   text_of(value, "archiveKey").value_or("")};
 }
 
 std::optional<DroppedSound> dropped_from_json(const nlohmann::json& value) {
@@ -86,7 +94,9 @@ std::optional<DroppedSound> dropped_from_json(const nlohmann::json& value) {
   auto length = number_of(value, "length");
   auto dropped_at = text_of(value, "droppedAt");
   if (!archive || !ids || !file || !length || !dropped_at) return std::nullopt;
-  return DroppedSound{std::move(*archive), std::move(*ids), std::move(*file), *length, std::move(*dropped_at)};
+  return DroppedSound{std::move(*archive),    std::move(*ids),
+                      std::move(*file),       *length,
+                      std::move(*dropped_at), text_of(value, "archiveKey").value_or("")};
 }
 
 // Reads the items of one list, skipping (and counting) those that cannot be read.
@@ -116,12 +126,21 @@ SoundsFile parse_sounds(const std::string& text) {
   return parsed;
 }
 
+// The archive's key follows the keys older versions of the program read, which still read the file.
+template <class Record>
+nlohmann::ordered_json with_key(nlohmann::ordered_json json, const Record& record) {
+  if (!record.archive_key.empty()) json["archiveKey"] = record.archive_key;
+  return json;
+}
+
 std::string serialize_sounds(const KeptSounds& kept) {
   nlohmann::ordered_json document;
   document["sounds"] = nlohmann::ordered_json::array();
-  for (const KeptSound& sound : kept.sounds) document["sounds"].push_back(kept_sound_to_json(sound));
+  for (const KeptSound& sound : kept.sounds) document["sounds"].push_back(with_key(kept_sound_to_json(sound), sound));
   document["dropped"] = nlohmann::ordered_json::array();
-  for (const DroppedSound& dropped : kept.dropped) document["dropped"].push_back(dropped_sound_to_json(dropped));
+  for (const DroppedSound& dropped : kept.dropped) {
+    document["dropped"].push_back(with_key(dropped_sound_to_json(dropped), dropped));
+  }
   return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -183,12 +202,43 @@ std::uint64_t kept_store_bytes(const KeptSounds& kept) {
   return total;
 }
 
-std::vector<KeptSound> sounds_of(const KeptSounds& kept, Archive archive) {
+namespace {
+
+template <class Record>
+bool record_belongs_to(const Record& record, const ArchiveFile& archive) {
+  if (record.archive_key.empty()) return parse_archive(record.archive) == archive.which;
+  return record.archive_key == archive.record_key();
+}
+
+template <class Record>
+bool file_unfiled(std::vector<Record>& records, const ArchiveFile& in_folder) {
+  bool filed = false;
+  for (Record& record : records) {
+    const auto which = parse_archive(record.archive);
+    if (!record.archive_key.empty() || !which) continue;
+    record.archive_key = in_folder.sibling(*which).record_key();
+    filed = true;
+  }
+  return filed;
+}
+
+}  // namespace
+
+bool belongs_to(const KeptSound& sound, const ArchiveFile& archive) { return record_belongs_to(sound, archive); }
+bool belongs_to(const DroppedSound& dropped, const ArchiveFile& archive) { return record_belongs_to(dropped, archive); }
+
+std::vector<KeptSound> sounds_of(const KeptSounds& kept, const ArchiveFile& archive) {
   std::vector<KeptSound> found;
   for (const KeptSound& sound : kept.sounds) {
-    if (parse_archive(sound.archive) == archive) found.push_back(sound);
+    if (belongs_to(sound, archive)) found.push_back(sound);
   }
   return found;
+}
+
+bool file_unfiled_sounds(KeptSounds& kept, const ArchiveFile& in_folder) {
+  const bool sounds = file_unfiled(kept.sounds, in_folder);
+  const bool dropped = file_unfiled(kept.dropped, in_folder);
+  return sounds || dropped;
 }
 
 }  // namespace klangbro

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/base/archive.h"
+#include "core/base/archive_file.h"
 #include "core/base/errors.h"
 #include "core/records/record_file.h"
 #include "platform/file_system.h"
@@ -34,6 +35,9 @@ struct KeptSound {
   std::uint64_t slot_length = 0;  // the game's container's length: the zero fill after the sound runs to its end
   std::string written_at;
   std::string by;
+  // The archive's record key (ArchiveFile::record_key): the same file name in another game folder is another
+  // archive. Empty in a record of an older version of the program, until it is filed (file_unfiled_sounds).
+  std::string archive_key;
   bool operator==(const KeptSound&) const = default;
 };
 
@@ -44,6 +48,7 @@ struct DroppedSound {
   std::optional<std::string> file;
   std::uint64_t length = 0;
   std::string dropped_at;
+  std::string archive_key;  // as in KeptSound
   bool operator==(const DroppedSound&) const = default;
 };
 
@@ -72,7 +77,16 @@ Result<void> write_sounds_file(platform::FileSystem& files, const std::filesyste
 // The bytes the kept copies take: each content counts once, however many records name it.
 std::uint64_t kept_store_bytes(const KeptSounds& kept);
 
+// Whether a record belongs to the archive: filed under its key, or not yet filed and of its file name.
+bool belongs_to(const KeptSound& sound, const ArchiveFile& archive);
+bool belongs_to(const DroppedSound& dropped, const ArchiveFile& archive);
 // The kept sounds of one archive, oldest first.
-std::vector<KeptSound> sounds_of(const KeptSounds& kept, Archive archive);
+std::vector<KeptSound> sounds_of(const KeptSounds& kept, const ArchiveFile& archive);
+
+// Records written by older versions of the program name the archive only by its file name. They are filed
+// under the archives of the game folder in use when they are first read with one (`in_folder` is any archive
+// of that folder): that is the folder whose archives they were written into, as far as anything can tell, and
+// filing them once keeps them there when the player later picks another folder. True when any was filed.
+bool file_unfiled_sounds(KeptSounds& kept, const ArchiveFile& in_folder);
 
 }  // namespace klangbro

@@ -9,7 +9,8 @@ namespace {
 
 std::unexpected<NewCopyFailure> copy_failed(std::string_view step, const std::filesystem::path& file,
                                             const std::error_code& error) {
-  return std::unexpected(NewCopyFailure{errors::io_at(step, file, error), error == std::errc::file_exists});
+  return std::unexpected(NewCopyFailure{errors::io_at(step, file, error), error == std::errc::file_exists,
+                                        error == std::errc::no_space_on_device});
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ std::expected<void, NewCopyFailure> copy_to_new_name(platform::FileSystem& files
     return discard(std::unexpected(NewCopyFailure{
         errors::io_text("the copy of " + platform::path_text(source) + " came out " + std::to_string(copy_stamp->size) +
                         " bytes long, the file is " + std::to_string(source_stamp->size)),
-        false}));
+        false, false}));
   }
   if (auto moved = files.move_no_replace(temp, destination); !moved) {
     return discard(copy_failed("giving the finished copy its name", destination, moved.error()));

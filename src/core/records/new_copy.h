@@ -12,6 +12,7 @@ namespace klangbro {
 struct NewCopyFailure {
   CoreError error;
   bool name_taken = false;  // the destination or its temporary name already existed
+  bool no_room = false;     // the disk was full
 };
 
 // Copies `source` to `destination`, which must not exist yet: into its temporary name (created exclusively),

@@ -114,30 +114,43 @@ bool is_backup_name(std::string_view name, std::string_view archive_file_name) {
   return all_digits(name.substr(0, 8)) && all_digits(name.substr(9, 6)) && all_digits(name.substr(16));
 }
 
-Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
-                                                const std::filesystem::path& backups_folder,
-                                                const std::filesystem::path& archive, const BackupOptions& options) {
+std::expected<std::filesystem::path, BackupFailure> try_dated_backup(platform::FileSystem& files,
+                                                                     const std::filesystem::path& backups_folder,
+                                                                     const std::filesystem::path& archive,
+                                                                     const BackupOptions& options) {
+  const auto failed = [](CoreError error, bool no_room = false) {
+    return std::unexpected(BackupFailure{std::move(error), no_room});
+  };
   const std::string archive_file = path_text(archive.filename());
   const std::filesystem::path folder = backups_folder / archive.filename();
   const std::filesystem::path& source = options.source ? *options.source : archive;
   if (auto made = files.create_directories(folder); !made) {
-    return fail(errors::io_at("creating the backup folder", folder, made.error()));
+    return failed(errors::io_at("creating the backup folder", folder, made.error()),
+                  made.error() == std::errc::no_space_on_device);
   }
   remove_unfinished_backups(files, folder, archive_file);
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     const std::string stamp = backup_stamp(platform::unix_seconds_now());
     auto sequence = next_sequence(files, folder, stamp);
-    if (!sequence) return fail(sequence.error());
+    if (!sequence) return failed(sequence.error());
     const std::filesystem::path backup = folder / backup_name(stamp, *sequence, archive_file);
     auto copied = copy_to_new_name(files, source, backup);
     if (!copied && copied.error().name_taken) continue;
-    if (!copied) return fail(copied.error().error);
+    if (!copied) return failed(copied.error().error, copied.error().no_room);
     std::vector<std::filesystem::path> keep = options.also_retain;
     keep.push_back(backup);
-    if (auto pruned = prune_dated_backups(files, folder, archive_file, keep); !pruned) return fail(pruned.error());
+    if (auto pruned = prune_dated_backups(files, folder, archive_file, keep); !pruned) return failed(pruned.error());
     return backup;
   }
-  return fail(errors::io_text("no free name for a backup in " + path_text(folder)));
+  return failed(errors::io_text("no free name for a backup in " + path_text(folder)));
+}
+
+Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
+                                                const std::filesystem::path& backups_folder,
+                                                const std::filesystem::path& archive, const BackupOptions& options) {
+  auto made = try_dated_backup(files, backups_folder, archive, options);
+  if (!made) return fail(std::move(made.error().error));
+  return std::move(*made);
 }
 
 std::vector<std::string> list_dated_backups(platform::FileSystem& files, const std::filesystem::path& backups_folder,

@@ -1,6 +1,7 @@
 #pragma once
 // Dated backups: whole copies of an archive in backups/<archive file name>/, named
 // <yyyymmdd>-<hhmmss>-<sequence>-<archive file name>, the ten newest kept.
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ Result<std::filesystem::path> make_dated_backup(platform::FileSystem& files,
                                                 const std::filesystem::path& backups_folder,
                                                 const std::filesystem::path& archive,
                                                 const BackupOptions& options = {});
+// The same, telling a full disk from other failures (the restore goes on without its backup only for the one).
+struct BackupFailure {
+  CoreError error;
+  bool no_room = false;
+};
+std::expected<std::filesystem::path, BackupFailure> try_dated_backup(platform::FileSystem& files,
+                                                                     const std::filesystem::path& backups_folder,
+                                                                     const std::filesystem::path& archive,
+                                                                     const BackupOptions& options = {});
 // Full paths of the archive's dated backups, newest first; empty when the folder cannot be listed.
 // Files of other names in the folder are not backups and are left out.
 std::vector<std::string> list_dated_backups(platform::FileSystem& files, const std::filesystem::path& backups_folder,

@@ -25,14 +25,17 @@ struct PutBackResult {
   std::string_view outcome;
   std::optional<WriteReport> report;
   std::optional<CoreError> error;
+  std::optional<std::string_view> reason;  // "gone" although carriers are there: HELD_BY_OTHER_SOUND
 };
 
 struct PutBackReport {
   std::string archive;  // file name
   std::vector<PutBackResult> sounds;
+  Warnings warnings;  // of all its writes together, as each write's report has its own
 };
 
-// Puts back the kept sound of `identity`, or every kept sound of the archive that is not in place, holding the
+// Puts back the kept sound of `identity`, or every kept sound of the archive of the game folder in use that is
+// not in place, never over another kept sound that is in place, holding the
 // archive lock throughout. One sound's failure stops none of the others. The writes share one dated backup of
 // the archive as it was before the first of them. Fails as a whole only when the game or the archive is not
 // there (NO_GAME, ARCHIVE_MISSING) or no kept sound has the identity (NO_SUCH_SOUND).

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/error_json.h"
+
 #include "core/state/app_state.h"
 #include "core/state/archive_state.h"
 #include "core/writes/dated_backup.h"
@@ -29,6 +31,7 @@ struct Original {
   OriginalRecord record;
   bool taken_now = false;
   std::optional<std::filesystem::path> retired;  // the backup an original of an older archive was kept as
+  std::optional<Warning> not_journalled;
 };
 
 Result<std::optional<std::string>> container_file_name(platform::FileSystem& files, Archive archive,
@@ -41,10 +44,33 @@ Result<std::optional<std::string>> container_file_name(platform::FileSystem& fil
   return std::optional<std::string>(std::string(names[index].known->file));
 }
 
-void journal_change(AppState& app, Entry entry, Actor by) {
+// A change is made whether or not its line can be written; the reply says when it could not be.
+std::optional<Warning> journal_change(AppState& app, Entry entry, Actor by) {
   entry.by = by;
-  // A change is made whether or not its line can be written.
-  (void)app.journal.append(std::move(entry));
+  return journal_warning(app.journal.append(std::move(entry)));
+}
+
+void add_warning(Warnings& warnings, std::optional<Warning> warning) {
+  if (warning) warnings.push_back(std::move(*warning));
+}
+
+// The sound is kept so that it can be put back; a write whose sound cannot be kept still stands, and says so.
+std::optional<Warning> keep_sound(AppState& app, const ArchiveFile& archive, const SlotIdentity& identity,
+                                  const WrittenSlot& written, std::span<const std::byte> replacement,
+                                  const CheckedSlot& checked, Actor by) {
+  // Another container than the one checked first was written only when the archive changed from outside
+  // meanwhile; what that one replaced is not known, so nothing is kept for it.
+  if (written.offset != checked.container.offset) {
+    return Warning{WarningCode::SoundNotKept,
+                   "the archive changed from outside during the write, so the game container the sound replaced "
+                   "is not known and the sound was not kept to be put back later"};
+  }
+  auto kept =
+      keep_written_sound(app.files(), app.backups_folder,
+                         WrittenSound{archive, identity, written.offset, replacement, std::string(actor_word(by))});
+  if (kept) return std::nullopt;
+  return Warning{WarningCode::SoundNotKept,
+                 "the sound was written but could not be kept to be put back later: " + kept.error().message};
 }
 
 // Keeps the recorded original while its copy is still there and the archive still has its length. An
@@ -61,7 +87,7 @@ Result<Original> ensure_original(AppState& app, const ArchiveFile& archive, Acto
   if (found != records->records.end() && files.is_regular_file(platform::path_from_text(found->second.path))) {
     auto stamp = files.file_stamp(file);
     if (!stamp) return fail(errors::io_at("reading the size of the archive", file, stamp.error()));
-    if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, std::nullopt};
+    if (!replaced_from_outside(found->second, stamp->size)) return Original{found->second, false, {}, {}};
     // Damaged records stop the take before the old original is moved away.
     if (!records->damage) {
       auto backup = retire_original_copy(files, app.backups_folder, file);
@@ -76,8 +102,8 @@ Result<Original> ensure_original(AppState& app, const ArchiveFile& archive, Acto
   entry.archive = archive.file_name();
   entry.bytes = taken->record.length;
   entry.backup = taken->record.path;
-  journal_change(app, std::move(entry), by);
-  return Original{std::move(taken->record), true, std::move(retired)};
+  auto not_journalled = journal_change(app, std::move(entry), by);
+  return Original{std::move(taken->record), true, std::move(retired), std::move(not_journalled)};
 }
 
 Entry patch_entry(Archive archive, std::uint64_t index, const std::optional<std::string>& known_file,
@@ -156,6 +182,7 @@ nlohmann::ordered_json write_report_to_json(const WriteReport& report) {
   json["originalTakenNow"] = report.original_taken_now;
   json["backup"] = report.backup;
   json["state"] = report.state;
+  add_warnings(json, report.warnings);
   return json;
 }
 
@@ -176,7 +203,8 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   auto known_file = container_file_name(files, archive, file, *slot);
   if (!known_file) return fail(known_file.error());
   const SlotIdentity identity =
-      identity_of_slot(files, app.backups_folder, file, archive, slot->container, *known_file);
+      identity_of_slot(files, app.backups_folder, load_filed_sounds(files, app.backups_folder, *located, false),
+                       *located, slot->container, *known_file);
   auto original = ensure_original(app, *located, options.by);
   if (!original) return fail(original.error());
   auto backup = dated_backup_for_write(app, file, *original, options.shared_backup);
@@ -185,20 +213,15 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
     if (written.error().code == ErrorCode::PartlyWritten) {
-      journal_change(app, patch_entry(archive, index, *known_file, replacement.size(), *backup), options.by);
+      (void)journal_change(app, patch_entry(archive, index, *known_file, replacement.size(), *backup), options.by);
     }
     return fail(written.error());
   }
-  journal_change(app, patch_entry(archive, index, *known_file, written->written, *backup), options.by);
-  // Another container than the one checked first was written only when the archive changed from outside
-  // meanwhile; what that one replaced is not known, so nothing is kept for it.
-  if (written->offset == slot->container.offset) {
-    (void)keep_written_sound(
-        files, app.backups_folder,
-        WrittenSound{archive, identity, written->offset, replacement, std::string(actor_word(options.by))});
-  }
-
   WriteReport report;
+  add_warning(report.warnings, std::move(original->not_journalled));
+  add_warning(report.warnings,
+              journal_change(app, patch_entry(archive, index, *known_file, written->written, *backup), options.by));
+  add_warning(report.warnings, keep_sound(app, *located, identity, *written, replacement, *slot, options.by));
   report.archive = archive_file_name(archive);
   report.index = index;
   report.file = std::move(*known_file);

@@ -12,6 +12,7 @@
 
 #include "core/base/archive.h"
 #include "core/base/errors.h"
+#include "core/base/warning.h"
 #include "core/records/journal.h"
 
 namespace klangbro {
@@ -29,6 +30,7 @@ struct WriteReport {
   bool original_taken_now = false;
   std::string backup;
   std::string state;
+  Warnings warnings;  // what the write could not do besides: keep the sound, append its journal lines
 };
 nlohmann::ordered_json write_report_to_json(const WriteReport& report);
 

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/error_json.h"
+#include "core/kept/kept_store.h"
+#include "core/writes/nothing_lost.h"
+
 #include "core/state/app_state.h"
 #include "core/state/archive_state.h"
 #include "core/writes/dated_backup.h"
@@ -105,7 +109,41 @@ struct RestoreDone {
   std::string sha256;
   std::optional<std::string> safety_backup;
   std::optional<std::string> was;
+  std::optional<Warning> no_backup;
 };
+
+// The safety backup, or on a full disk none when the archive holds nothing that a restore would lose (what it
+// wrote is kept and can be put back): a full disk must not block the way back to the game's own file. An
+// update, a change from outside or a sound not kept is never lost: then the restore is refused, saying how much
+// room the backup needs and where.
+struct SafetyBackup {
+  std::optional<std::string> path;
+  std::optional<Warning> not_made;
+};
+
+Result<SafetyBackup> safety_backup_of(AppState& app, const ArchiveFile& archive, Before before,
+                                      const std::filesystem::path& original_copy) {
+  platform::FileSystem& files = app.files();
+  auto made = try_dated_backup(files, app.backups_folder, archive.path);
+  if (made) return SafetyBackup{platform::path_text(*made), std::nullopt};
+  if (!made.error().no_room) return fail(std::move(made.error().error));
+  const KeptSounds kept = load_filed_sounds(files, app.backups_folder, archive, false);
+  if (before == Before::Present &&
+      is_original_plus_kept_sounds(files, app.backups_folder, archive, original_copy, kept)) {
+    return SafetyBackup{std::nullopt,
+                        Warning{WarningCode::BackupNotMade,
+                                "there was no room for a backup of the archive as it was, so none was made; it held "
+                                "only the original and kept sounds, which can be put back: " +
+                                    made.error().error.message}};
+  }
+  const auto stamp = files.file_stamp(archive.path);
+  const std::string needs = stamp ? std::to_string(stamp->size) + " bytes" : "the archive's size";
+  return fail(errors::io_text(
+      "there is no room for the backup of the archive as it is, which the restore makes "
+      "first: it needs " +
+      needs + " free in " + platform::path_text(app.backups_folder / archive.path.filename()) +
+      "; the archive holds changes that are not kept anywhere else (" + made.error().error.message + ")"));
+}
 
 // Journals the restore (whether or not its line can be written) and answers it.
 RestoreReport finish_restore(AppState& app, Archive archive, Actor by, RestoreDone done) {
@@ -117,9 +155,12 @@ RestoreReport finish_restore(AppState& app, Archive archive, Actor by, RestoreDo
   if (record_now) entry.backup = record_now->path;
   entry.safety_backup = done.safety_backup;
   entry.was = std::move(done.was);
+  if (done.no_backup) entry.no_backup = "no room for a backup; the archive held only the original and kept sounds";
   entry.by = by;
-  (void)app.journal.append(std::move(entry));
-  return RestoreReport{archive_name, std::move(done.sha256), true, std::move(done.safety_backup)};
+  RestoreReport report{archive_name, std::move(done.sha256), true, std::move(done.safety_backup), {}};
+  if (done.no_backup) report.warnings.push_back(std::move(*done.no_backup));
+  if (auto warning = journal_warning(app.journal.append(std::move(entry)))) report.warnings.push_back(*warning);
+  return report;
 }
 
 }  // namespace
@@ -130,6 +171,7 @@ nlohmann::ordered_json restore_report_to_json(const RestoreReport& report) {
   json["sha256"] = report.sha256;
   json["verified"] = report.verified;
   json["kept"] = report.safety_backup ? nlohmann::ordered_json(*report.safety_backup) : nlohmann::ordered_json(nullptr);
+  add_warnings(json, report.warnings);
   return json;
 }
 
@@ -150,12 +192,13 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, 
   // An archive that already is the original has nothing to lose and nothing to copy.
   const bool already = *before == Before::Present &&
                        archive_state(files, app.backups_folder, app.archives, *located) == ArchiveState::Original;
-  if (already)
-    return finish_restore(app, archive, by, RestoreDone{*located, record->sha256, std::nullopt, std::nullopt});
+  if (already) return finish_restore(app, archive, by, RestoreDone{*located, record->sha256, {}, {}, {}});
+  std::optional<Warning> no_backup;
   if (*before != Before::Missing) {
-    auto backup = make_dated_backup(files, app.backups_folder, file);
+    auto backup = safety_backup_of(app, *located, *before, *copy);
     if (!backup) return fail(backup.error());
-    safety_backup = platform::path_text(*backup);
+    safety_backup = std::move(backup->path);
+    no_backup = std::move(backup->not_made);
   }
   auto sha256 = copy_back(files, *copy, file, *record);
   if (!sha256) return fail(sha256.error());
@@ -163,8 +206,9 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, 
   // verified is the one thing known of the archive as it now is.
   app.archives.clear();
   remember_hash(files, app.archives, file, *sha256);
-  return finish_restore(app, archive, by,
-                        RestoreDone{*located, std::move(*sha256), std::move(safety_backup), before_word(*before)});
+  return finish_restore(
+      app, archive, by,
+      RestoreDone{*located, std::move(*sha256), std::move(safety_backup), before_word(*before), std::move(no_backup)});
 }
 
 }  // namespace klangbro

@@ -162,7 +162,7 @@ export function withDefaults(given) {
       pairing: given.pairing ?? basePairing(),
       journal: given.journal ?? baseJournal(),
       listings: given.listings ?? baseListings(),
-      restore: {
+      restore: given.restore ?? {
         archive: 'WEAPONS_PLAYER.rpf', sha256: 'ab'.repeat(32), verified: true,
         kept: `${WEAPONS_BACKUPS}/20250301-091000-01-WEAPONS_PLAYER.rpf`,
       },
