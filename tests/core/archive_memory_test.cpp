@@ -187,8 +187,9 @@ TEST(FailuresThatSayWhere, NameTheStepAndTheFile) {
     EXPECT_EQ(failed.error().code, ErrorCode::Io) << c.call;
     const std::string& message = failed.error().message;
     EXPECT_TRUE(message.starts_with(c.starts)) << message;
-    const std::string system =
-        std::error_code(c.fault == test::Fault::NoSpace ? ENOSPC : EIO, std::system_category()).message();
+    const std::string system = (c.fault == test::Fault::NoSpace ? std::make_error_code(std::errc::no_space_on_device)
+                                                                : std::error_code(EIO, std::system_category()))
+                                   .message();
     EXPECT_TRUE(message.ends_with(": " + system)) << message;
     const std::string named = (c.names_backup_folder ? game.backups() / "RESIDENT.rpf" : game.resident).string();
     EXPECT_NE(message.find(named), std::string::npos) << message;

@@ -102,7 +102,9 @@ class FaultyFiles : public platform::FileSystemWrapper {
     if (*fault == Fault::InUse) return std::unexpected(in_use_error());
     partial_ = fault;
     if (*fault == Fault::Crash) crashed_ = true;
-    return std::unexpected(std::error_code(*fault == Fault::NoSpace ? ENOSPC : EIO, std::system_category()));
+    // A full disk compares as no_space_on_device on every system (a Win32 code would on Windows).
+    if (*fault == Fault::NoSpace) return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+    return std::unexpected(std::error_code(EIO, std::system_category()));
   }
 
   platform::FileHandlePtr wrap_handle(platform::FileHandlePtr opened) override {
