@@ -15,10 +15,7 @@ namespace {
 
 using test::awc_of_length;
 using test::request;
-
-std::string text_of(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+using test::text_of;
 
 TEST(BridgeWarnings, AWriteWhoseSoundCannotBeKeptAnswers200AndSaysSo) {
   test::BridgeFixture fixture;

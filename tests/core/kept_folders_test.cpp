@@ -20,11 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::awc_of_length;
 using test::read_file;
+using test::text_of;
 using test::write_file;
-
-std::string text_of(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 // Two game folders (two launchers' copies of the game) with the same RESIDENT.rpf.
 class KeptFoldersTest : public ::testing::Test {

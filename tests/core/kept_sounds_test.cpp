@@ -21,11 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::awc_of_length;
 using test::read_file;
+using test::text_of;
 using test::write_file;
-
-std::string text_of(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 class KeptSoundsTest : public ::testing::Test {
  protected:

@@ -19,11 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::awc_of_length;
 using test::read_file;
+using test::text_of;
 using test::write_file;
-
-std::string text_of(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
 // Two sounds written into RESIDENT's containers with the ids 77 (2000 bytes) and 78 (5000 bytes).
 class PutBackTest : public ::testing::Test {

@@ -27,6 +27,11 @@ inline std::filesystem::path unique_temp_folder() {
   return folder;
 }
 
+// Bytes as text, for comparing a replacement with a file's contents.
+inline std::string text_of(const std::vector<std::byte>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 inline std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -20,7 +20,7 @@ std::optional<std::filesystem::path> variable(const char* name) {
   return std::filesystem::path(text);
 }
 
-// The XDG base directories count only when absolute; a relative one is ignored as the specification says.
+// The XDG base directories count only when absolute; a relative one is ignored as the XDG base-directory rules say.
 std::filesystem::path base_directory(const char* name, std::filesystem::path fallback) {
   auto folder = variable(name);
   return folder && folder->is_absolute() ? *folder : fallback;
