@@ -7,7 +7,7 @@ import {
   LANGUAGES,
   UPDATE_URL,
   failureParts,
-  wholeKilobytes,
+  factsOf,
   isNewer,
   startLanguage,
   systemOf,
@@ -75,10 +75,10 @@ export function stateTagStyle(state) {
 
 const hasOriginal = (archive) => archive.original !== null && archive.original !== undefined;
 
-// A game update changes the archive's length, which no write of the program does.
+// The program tells when the archive's length differs from its original's, which no write of the program
+// makes: a game update replaced it, and only the forced restore puts the original back.
 export function replacedFromOutside(archive) {
-  return hasOriginal(archive) && archive.present && typeof archive.size === 'number'
-    && archive.size !== archive.original.length;
+  return archive.replaced === true;
 }
 
 export function archiveSummary(t, archive) {
@@ -101,7 +101,8 @@ export function containerDetails(t, info) {
   const what = info.file ?? `#${info.index}`;
   const parts = [t.containers.sounds(info.streams), t.containers.seconds(info.seconds)];
   if (info.sampleRate) parts.push(t.containers.rate(info.sampleRate));
-  return `${what}  ${parts.join(', ')}  ${t.containers.maxLength} ${t.containers.bytes(info.length)}`;
+  const room = typeof info.room === 'number' ? info.room : info.length;
+  return `${what}  ${parts.join(', ')}  ${t.containers.maxLength} ${t.containers.bytes(room)}`;
 }
 
 export function unreachableNames(lang, unreachable) {
@@ -147,6 +148,8 @@ export function soundDetails(t, lang, sound) {
 }
 
 export function soundWhy(t, sound) {
+  if (sound.reason === 'archiveMissing') return t.sounds.stateWhy.archiveMissing;
+  if (sound.state === 'takenOut' && sound.reason === 'restored') return t.sounds.stateWhy.restored;
   if (sound.state === 'noRoom') return t.sounds.stateWhy.noRoom(sound.room ?? 0);
   if (sound.state === 'gone' && sound.reason === 'heldByOtherSound') return t.sounds.stateWhy.heldByOtherSound;
   const why = lookup(t.sounds.stateWhy, sound.state);
@@ -161,14 +164,34 @@ export function soundStateStyle(state) {
 
 const outOfPlace = (sound) => sound.state === 'takenOut' || sound.state === 'noRoom';
 
-// The game's own files returned: a restore was refused because the archive was replaced, or an archive that
-// reads changed has sounds that are no longer in place.
-export function gameUpdateSeen(status, sounds, restoreRefusedAsReplaced) {
+// A sound the player can put back: taken out, and its archive there to write into.
+export const canPutBack = (sound) => sound.state === 'takenOut' && sound.reason !== 'archiveMissing';
+
+const timeOf = (text) => (typeof text === 'string' ? Date.parse(text) : NaN);
+
+// The journal's time is whole seconds, written after the bytes; an archive changed later than this after the
+// program's last entry for it was changed by something else.
+const JOURNAL_SLACK_MS = 2000;
+
+// The program's own last change to the archive is a write that came after the sound's (the site's next sound,
+// or a put back), and nothing changed the archive since: that write, not the game, took the sound out.
+function takenOutByOwnWrite(journal, archive, sound) {
+  const latest = Array.isArray(journal) ? journal.find((entry) => entry?.archive === archive.name) : undefined;
+  if (latest?.kind !== 'patch' || !(timeOf(latest.time) > timeOf(sound.writtenAt))) return false;
+  const modified = typeof archive.modifiedUs === 'number' ? archive.modifiedUs / 1000 : NaN;
+  return !(modified > timeOf(latest.time) + JOURNAL_SLACK_MS);
+}
+
+// The game's own files returned: a kept sound was taken out by something other than the player's own restore
+// or the program's own later writes (an update, the launcher's file check, whether or not the exact original
+// came back), or a restore was refused because the archive was replaced.
+export function gameUpdateSeen(status, sounds, journal, restoreRefusedAsReplaced) {
   if (restoreRefusedAsReplaced) return true;
   if (!status || !sounds) return false;
   return sounds.archives.some((kept) => {
-    const archive = status.archives.find((a) => a.archive === kept.archive);
-    return archive?.state === 'changed' && kept.sounds.some(outOfPlace);
+    const archive = status.archives.find((a) => a.archive === kept.archive) ?? { name: kept.name };
+    return kept.sounds.some((sound) => outOfPlace(sound) && sound.reason !== 'restored'
+      && sound.reason !== 'archiveMissing' && !takenOutByOwnWrite(journal, archive, sound));
   });
 }
 
@@ -180,23 +203,24 @@ export function putBackSummary(t, lang, report) {
   const reason = (r) => {
     if (r.outcome === 'gone' && r.reason === 'heldByOtherSound') return t.sounds.outcome.heldByOtherSound;
     if (r.outcome !== 'failed') return lookup(t.sounds.outcome, r.outcome) ?? String(r.outcome);
-    const { heading, detail } = failureParts(t, r.error);
-    return detail ? `${heading} ${detail}` : heading;
+    return failureParts(t, r.error).heading;
   };
   const heading = t.sounds.putBackDone(done) + (missed.length ? ` ${t.sounds.notPutBack(missed.length)}` : '');
   const detail = missed.map((r) => `${soundName(t, lang, r)}: ${reason(r)}`).join('\n');
-  return { style: missed.length ? 'bad' : 'ok', heading, detail };
+  const details = missed.filter((r) => r.outcome === 'failed').map((r) => failureParts(t, r.error).details)
+    .filter((message) => message !== '');
+  return { style: missed.length ? 'bad' : 'ok', heading, detail, details };
 }
 
-// What an action could not do besides (a reply's "warnings"), one line each: the page's own sentence for a
-// known code, then the program's message, which names the file and the reason.
-export function warningLines(t, warnings) {
+// What an action could not do besides (a reply's "warnings"): per warning the page's own sentence for a known
+// code as its line, and the program's English message, which names the file and the reason, for the details.
+export function warningParts(t, warnings) {
   if (!Array.isArray(warnings)) return [];
   return warnings.map((warning) => {
     const known = typeof warning?.code === 'string' ? lookup(t.notDone, warning.code) : undefined;
     const message = typeof warning?.message === 'string' ? warning.message : '';
-    if (typeof known !== 'string') return message || String(warning?.code ?? warning);
-    return message ? `${known} (${message})` : known;
+    if (typeof known !== 'string') return { line: message || String(warning?.code ?? warning), details: '' };
+    return { line: known, details: message };
   });
 }
 
@@ -233,6 +257,16 @@ function fillPath(doc, node, text, label) {
   return node;
 }
 
+// Fills a node with a sentence that may hold paths, with a break allowed after each separator, so that a
+// path inside it wraps between folders rather than inside a name.
+function fillSentence(doc, node, text) {
+  const parts = [];
+  for (const piece of String(text).split(/(?<=[/\\])/)) parts.push(piece, doc.createElement('wbr'));
+  parts.pop();
+  node.replaceChildren(...parts);
+  return node;
+}
+
 // A monospaced, selectable path.
 function pathElement(doc, tag, text, label) {
   return fillPath(doc, element(doc, tag, 'mono path'), text, label);
@@ -253,6 +287,9 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     pairing: null,
     journal: null,
     notice: null,
+    revealNotice: null,
+    dialog: null,
+    update: null,
     sounds: null,
     puttingBack: null,
     restoreRefusedAsReplaced: false,
@@ -296,38 +333,58 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     }
   }
 
-  // Notices. A notice belongs to the action that made it: the next action takes it away, and so does any
-  // change of the archives it speaks of (seen by the first refresh after it settled on a fingerprint).
-  // A notice about a failed refresh goes as soon as a refresh works again.
+  // Notices. A notice is kept as what it says, a function of the text table that draws its words, so that
+  // a language switch draws it again, buttons included. A notice belongs to the action that made it: the next
+  // action takes it away, and so does any change of the archives it speaks of (seen by the first refresh after
+  // it settled on a fingerprint). A notice about a failed refresh goes as soon as a refresh works again.
+  // The path a Show backups could not open has a place of its own, so that it never takes another notice away.
   const NOTICE_PLACES = ['archives-notice', 'sounds-notice', 'pairing-notice'];
+  const REVEAL_PLACE = 'reveal-notice';
 
-  function noticeContent(notice) {
-    const parts = [make('div', 'notice-heading', notice.heading)];
-    if (notice.detail) parts.push(notice.detailIsPath ? pathElement(doc, 'div', notice.detail) : make('div', 'mono', notice.detail));
-    for (const line of notice.warnings ?? []) parts.push(make('div', 'notice-warning', line));
-    if (notice.actions?.length) {
+  // The program's English messages, behind a toggle that keeps its state while the notice is drawn again.
+  function detailsToggle(t, messages, open) {
+    const toggle = make('details', 'notice-details');
+    toggle.open = open;
+    toggle.append(make('summary', '', t.notice.details), make('div', 'mono', messages.join('\n')));
+    return toggle;
+  }
+
+  function noticeContent(words, openDetails) {
+    const t = state.t;
+    const parts = [fillSentence(doc, make('div', 'notice-heading'), words.heading)];
+    if (words.detail) parts.push(words.detailIsPath ? pathElement(doc, 'div', words.detail) : make('div', 'mono', words.detail));
+    for (const line of words.warnings ?? []) parts.push(fillSentence(doc, make('div', 'notice-warning'), line));
+    const messages = (words.details ?? []).filter((message) => message !== '');
+    if (messages.length) parts.push(detailsToggle(t, messages, openDetails));
+    if (words.actions?.length) {
       const row = make('div', 'row-actions notice-actions');
-      row.append(...notice.actions.map(([text, onClick]) => button(doc, 'sm', text, onClick)));
+      row.append(...words.actions.map(({ text, onClick, primary }) => button(doc, primary ? 'sm primary' : 'sm', text, onClick)));
       parts.push(row);
     }
     return parts;
   }
 
+  // Draws a notice in its place in the page's language, keeping an open details toggle open.
+  function drawNotice(notice) {
+    const node = byId(notice.place);
+    const open = Boolean(node.querySelector('details[open]')) && node.dataset.drawn === notice.id;
+    node.replaceChildren(...noticeContent(notice.draw(state.t, state.lang), open));
+    node.dataset.drawn = notice.id;
+    node.classList.remove('ok', 'bad');
+    node.classList.add(notice.style);
+    node.classList.remove('hidden');
+  }
+
   let refreshesStarted = 0;
+  let noticesMade = 0;
 
   function showNotice(notice) {
-    state.notice = { stamp: null, shownAfter: refreshesStarted, ...notice };
+    noticesMade += 1;
+    state.notice = { stamp: null, shownAfter: refreshesStarted, id: String(noticesMade), ...notice };
     for (const place of NOTICE_PLACES) {
-      const node = byId(place);
-      if (place !== notice.place) {
-        node.classList.add('hidden');
-        continue;
-      }
-      node.replaceChildren(...noticeContent(notice));
-      node.classList.remove('ok', 'bad');
-      node.classList.add(notice.style);
-      node.classList.remove('hidden');
+      if (place !== notice.place) byId(place).classList.add('hidden');
     }
+    drawNotice(state.notice);
   }
 
   function clearNotice() {
@@ -336,9 +393,39 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     state.notice = null;
   }
 
-  function showFailure(failure, place = 'archives-notice', extra = {}) {
-    const { heading, detail } = failureParts(state.t, failure);
-    showNotice({ place, style: 'bad', heading, detail, ...extra });
+  function showRevealNotice(notice) {
+    noticesMade += 1;
+    state.revealNotice = { place: REVEAL_PLACE, id: String(noticesMade), ...notice };
+    drawNotice(state.revealNotice);
+  }
+
+  function clearRevealNotice() {
+    byId(REVEAL_PLACE).classList.add('hidden');
+    state.revealNotice = null;
+  }
+
+  function redrawNotices() {
+    if (state.notice) drawNotice(state.notice);
+    if (state.revealNotice) drawNotice(state.revealNotice);
+  }
+
+  // A failure's notice: the page's sentence for its code with its facts, the program's message as details,
+  // and the actions `more` draws for it (`more` also gives lines to add).
+  function failureNotice(failure, place, more = () => ({}), extra = {}) {
+    return {
+      place,
+      style: 'bad',
+      draw: (t, lang) => {
+        const { heading, details } = failureParts(t, failure);
+        const added = more(t, lang);
+        return { heading, ...added, details: [details, ...(added.details ?? [])] };
+      },
+      ...extra,
+    };
+  }
+
+  function showFailure(failure, place = 'archives-notice', more = undefined, extra = {}) {
+    showNotice(failureNotice(failure, place, more, extra));
   }
 
   // A new action: the last one's notice no longer speaks of anything.
@@ -355,6 +442,44 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     else if (notice.stamp !== stamp) clearNotice();
   }
 
+  // Copies a path for the player. The system's clipboard may refuse a page; the copy through the selection
+  // needs none of its permissions. Either way the path is left selected, to copy by hand when both fail.
+  async function copyPath(text, shown) {
+    const range = doc.createRange();
+    range.selectNodeContents(shown);
+    const selection = doc.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    let copied = false;
+    try {
+      copied = doc.execCommand('copy');
+    } catch {
+      copied = false;
+    }
+    if (!copied && globalThis.navigator?.clipboard?.writeText) {
+      try {
+        await globalThis.navigator.clipboard.writeText(text);
+        copied = true;
+      } catch {
+        copied = false;
+      }
+    }
+    return copied;
+  }
+
+  // An action that copies the path shown in the notice at `place`; its button tells what came of it.
+  function copyAction(t, place, path) {
+    return {
+      text: t.notice.copy,
+      onClick: async (event) => {
+        const clicked = event.currentTarget;
+        const shown = [...byId(place).querySelectorAll('.path')].find((node) => node.textContent === path);
+        const copied = await copyPath(path, shown ?? byId(place));
+        clicked.textContent = copied ? state.t.notice.copied : state.t.notice.copyByHand;
+      },
+    };
+  }
+
   function renderFixedWords() {
     const t = state.t;
     doc.documentElement.lang = state.lang;
@@ -364,6 +489,8 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       choice.setAttribute('aria-pressed', String(choice.dataset.lang === state.lang));
     }
     byId('confirm-cancel').textContent = t.confirm.cancel;
+    drawDialog();
+    drawUpdate();
     setWindowTitle(t.name);
   }
 
@@ -461,7 +588,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     const item = make('li');
     item.dataset.state = sound.state;
     item.append(text);
-    if (sound.state === 'takenOut') {
+    if (canPutBack(sound)) {
       const key = putBackKey(kept.archive, sound.streamIds);
       const actions = make('div', 'row-actions');
       const one = button(doc, 'sm', state.puttingBack === key ? t.sounds.puttingBack : t.sounds.putBack,
@@ -478,8 +605,10 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     const block = make('div', 'archive-block');
     const head = make('div', 'sounds-head');
     head.append(make('div', 'archive-head', kept.name));
-    if (kept.sounds.some((sound) => sound.state === 'takenOut')) {
-      const all = button(doc, 'primary sm', state.puttingBack === kept.archive ? t.sounds.puttingBack : t.sounds.putBackAll,
+    if (kept.sounds.some(canPutBack)) {
+      // Bright only when something other than the player's own restore took sounds out.
+      const invited = kept.sounds.some((sound) => canPutBack(sound) && sound.reason !== 'restored');
+      const all = button(doc, invited ? 'primary sm' : 'sm', state.puttingBack === kept.archive ? t.sounds.puttingBack : t.sounds.putBackAll,
         () => putBack(kept, null));
       all.dataset.archive = kept.archive;
       all.disabled = state.busy;
@@ -501,7 +630,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     const { sounds, status, lang, busy, puttingBack, restoreRefusedAsReplaced, t } = state;
     if (!sounds) return;
     const update = byId('sounds-update');
-    const seen = gameUpdateSeen(status, sounds, restoreRefusedAsReplaced);
+    const seen = gameUpdateSeen(status, sounds, state.journal, restoreRefusedAsReplaced);
     if (update.textContent !== t.sounds.updateSeen) update.textContent = t.sounds.updateSeen;
     update.classList.toggle('hidden', !seen);
     rebuildIfChanged('sounds', [sounds, lang, busy, puttingBack], () => {
@@ -581,6 +710,10 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     setText('code', pairing.code);
     setText('pairing-port', t.pairing.port(pairing.port));
     setText('pairing-count', t.pairing.paired(pairing.pairedSites));
+    // Said while the code shown is the one made after too many wrong tries.
+    const renewed = pairing.renewedAfterWrongCodes === true;
+    setText('pairing-renewed', renewed ? t.pairing.renewed : '');
+    byId('pairing-renewed').classList.toggle('hidden', !renewed);
   }
 
   function logItem(entry) {
@@ -630,7 +763,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       keepOrDropNotice(stamp, number);
       if (force || stamp !== state.listingsStamp) await relist(stamp);
     } catch (failure) {
-      showFailure(failure, 'archives-notice', { fromRefresh: true });
+      showFailure(failure, 'archives-notice', undefined, { fromRefresh: true });
     }
   }
 
@@ -658,16 +791,32 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     renderContainers();
   }
 
-  // Asks in the page's own dialog; resolves true only when the player presses the button that goes on.
-  function confirmFirst(question, goOn) {
+  // Draws the open question in the page's language (again after a language switch).
+  function drawDialog() {
+    const asked = state.dialog;
+    if (!asked) return;
+    const t = state.t;
+    fillSentence(doc, byId('confirm-text'), asked.question(t));
+    const note = byId('confirm-note');
+    note.textContent = asked.note ? asked.note(t) : '';
+    note.classList.toggle('hidden', !asked.note);
+    byId('confirm-yes').textContent = asked.goOn(t);
+    byId('confirm-cancel').textContent = t.confirm.cancel;
+  }
+
+  // Asks in the page's own dialog; resolves true only when the player presses the button that goes on. The
+  // focus starts on Cancel, so that a stray Enter (or a key still held from the click that opened the
+  // question) takes nothing back; Escape cancels too.
+  function confirmFirst(asked) {
     const dialog = byId('confirm');
-    byId('confirm-text').textContent = question;
     const yes = byId('confirm-yes');
-    yes.textContent = goOn;
+    state.dialog = asked;
+    drawDialog();
     return new Promise((resolve) => {
       const done = (answer) => {
         dialog.removeEventListener('close', onClose);
         yes.removeEventListener('click', onYes);
+        state.dialog = null;
         resolve(answer);
       };
       const onYes = () => {
@@ -679,22 +828,31 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       yes.addEventListener('click', onYes);
       dialog.addEventListener('close', onClose);
       dialog.showModal();
-      yes.focus();
+      byId('confirm-cancel').focus();
     });
   }
 
+  // The question fits the archive: one the program would refuse to restore plainly (an update replaced it)
+  // is asked the put-back-anyway question at once, so that the player confirms what will happen.
   async function askThenRestore(archive) {
     if (state.busy) return;
     startAction();
-    const t = state.t;
-    const question = archive.present ? t.archives.restoreAsk(archive.name) : t.archives.restoreMissingAsk(archive.name);
-    if (await confirmFirst(question, t.archives.restoreYes)) await restore(archive.name, false);
+    const name = archive.name;
+    const soundsKept = (t) => t.archives.soundsKept;
+    if (replacedFromOutside(archive)) {
+      if (await confirmFirst({ question: (t) => t.archives.forceAsk(name), note: soundsKept, goOn: (t) => t.archives.forceYes })) {
+        await restore(name, true);
+      }
+      return;
+    }
+    const question = archive.present ? (t) => t.archives.restoreAsk(name) : (t) => t.archives.restoreMissingAsk(name);
+    if (await confirmFirst({ question, note: soundsKept, goOn: (t) => t.archives.restoreYes })) await restore(name, false);
   }
 
   // The refusal's notice stays while the player makes up their mind.
   async function askThenForce(name) {
-    const t = state.t;
-    if (await confirmFirst(t.archives.forceAsk(name), t.archives.forceYes)) await restore(name, true);
+    const asked = { question: (t) => t.archives.forceAsk(name), note: (t) => t.archives.soundsKept, goOn: (t) => t.archives.forceYes };
+    if (await confirmFirst(asked)) await restore(name, true);
   }
 
   async function restore(name, force) {
@@ -706,20 +864,27 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       const report = await invoke('restore', force ? { archive: name, force: true } : { archive: name });
       state.restoreRefusedAsReplaced = false;
       const kept = typeof report?.kept === 'string' ? report.kept : '';
-      const warnings = warningLines(state.t, report?.warnings);
+      const warnings = report?.warnings;
       showNotice({
         place: 'archives-notice',
-        style: warnings.length ? 'bad' : 'ok',
-        heading: state.t.archives.restored(name) + (kept ? ` ${state.t.archives.kept}` : ''),
-        detail: kept,
-        detailIsPath: true,
-        warnings,
+        style: warningParts(state.t, warnings).length ? 'bad' : 'ok',
+        draw: (t) => {
+          const parts = warningParts(t, warnings);
+          return {
+            heading: t.archives.restored(name) + (kept ? ` ${t.archives.kept}` : ''),
+            detail: kept,
+            detailIsPath: true,
+            warnings: parts.map((part) => part.line),
+            details: parts.map((part) => part.details),
+          };
+        },
       });
       state.listingsStamp = '';
     } catch (failure) {
       const replaced = failure?.code === 'ARCHIVE_REPLACED' && !force;
       if (failure?.code === 'ARCHIVE_REPLACED') state.restoreRefusedAsReplaced = true;
-      showFailure(failure, 'archives-notice', replaced ? { actions: [[state.t.archives.force, () => askThenForce(name)]] } : {});
+      const more = replaced ? (t) => ({ actions: [{ text: t.archives.force, onClick: () => askThenForce(name) }] }) : undefined;
+      showFailure(failure, 'archives-notice', more);
     }
     state.busy = false;
     state.restoring = null;
@@ -737,10 +902,24 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     try {
       const args = streamIds ? { archive: kept.archive, streamIds } : { archive: kept.archive };
       const report = await invoke('put_back', args);
-      const summary = putBackSummary(state.t, state.lang, report);
-      const warnings = warningLines(state.t, report?.warnings);
-      showNotice({ place: 'sounds-notice', ...summary, ...(warnings.length ? { style: 'bad', warnings } : {}) });
-      if (summary.style === 'ok') state.restoreRefusedAsReplaced = false;
+      const warnings = report?.warnings;
+      const first = putBackSummary(state.t, state.lang, report);
+      const warned = warningParts(state.t, warnings).length > 0;
+      showNotice({
+        place: 'sounds-notice',
+        style: warned ? 'bad' : first.style,
+        draw: (t, lang) => {
+          const summary = putBackSummary(t, lang, report);
+          const parts = warningParts(t, warnings);
+          return {
+            heading: summary.heading,
+            detail: summary.detail,
+            warnings: parts.map((part) => part.line),
+            details: [...summary.details, ...parts.map((part) => part.details)],
+          };
+        },
+      });
+      if (first.style === 'ok') state.restoreRefusedAsReplaced = false;
     } catch (failure) {
       showFailure(failure, 'sounds-notice');
     }
@@ -751,16 +930,26 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     await refresh(true);
   }
 
-  // The system could not open the folder: its path is shown instead, for the player to copy.
+  // The system could not open the folder: its path is shown instead, with a button that copies it, in a
+  // place of its own, so that the notice of the last action (which may name a backup) stays.
   async function revealBackups(newest) {
-    startAction();
     try {
       await invoke('reveal', { path: newest });
-    } catch {
-      showNotice({
-        place: 'archives-notice', style: 'bad', heading: state.t.archives.revealFailed, detail: parentFolder(newest), detailIsPath: true,
+    } catch (failure) {
+      const folder = parentFolder(newest);
+      showRevealNotice({
+        style: 'bad',
+        draw: (t) => ({
+          heading: t.archives.revealFailed,
+          detail: folder,
+          detailIsPath: true,
+          details: [failureParts(t, failure).details],
+          actions: [copyAction(t, REVEAL_PLACE, folder), { text: t.notice.close, onClick: clearRevealNotice }],
+        }),
       });
+      return;
     }
+    if (state.revealNotice) clearRevealNotice();
   }
 
   function changeLanguage(next, save) {
@@ -768,6 +957,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     state.t = textsFor(next, system);
     renderFixedWords();
     renderAll();
+    redrawNotices();
     if (save) {
       invoke('set_language', { language: next }).catch((failure) => showFailure(failure));
     }
@@ -784,7 +974,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     } catch (failure) {
       state.picking = false;
       renderGame();
-      showFailure(failure);
+      showFailure(failure, 'archives-notice', suggestionActions(failure));
       return;
     } finally {
       state.picking = false;
@@ -800,12 +990,29 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     renderGame();
   }
 
+  // A folder inside the game folder (its sfx, audio or x64) was chosen: the notice shows the game folder above
+  // it, with a button that copies its path and one that opens the picker again, to go up to it there.
+  function suggestionActions(failure) {
+    const suggestion = failure?.code === 'NOT_GAME_FOLDER' ? factsOf(failure)?.suggestion : undefined;
+    if (typeof suggestion !== 'string' || suggestion === '') return undefined;
+    return (t) => ({
+      detail: suggestion,
+      detailIsPath: true,
+      actions: [
+        copyAction(t, 'archives-notice', suggestion),
+        { text: t.notice.chooseAgain, onClick: chooseGameFolder, primary: true },
+      ],
+    });
+  }
+
   async function useFoundFolder() {
     startAction();
-    const { status, t } = state;
+    const { status } = state;
     const offered = status ? offeredFolder(status) : null;
     if (!offered) return;
-    if (!await confirmFirst(t.game.useFoundAsk({ found: offered, chosen: status.gameFolder }), t.game.useFoundYes)) return;
+    const chosen = status.gameFolder;
+    const asked = { question: (t) => t.game.useFoundAsk({ found: offered, chosen }), goOn: (t) => t.game.useFoundYes };
+    if (!await confirmFirst(asked)) return;
     try {
       await invoke('use_found_folder');
     } catch (failure) {
@@ -826,15 +1033,30 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     await refresh(false);
   }
 
-  // The tokens are gone from memory either way; only a save that reached the disk keeps them gone.
+  // Asks first: every paired site is shut out until it pairs again. The tokens are gone from memory either
+  // way; only a save that reached the disk keeps them gone.
   async function forgetPairings() {
     startAction();
+    if (!await confirmFirst({ question: (t) => t.pairing.forgetAsk, goOn: (t) => t.pairing.forgetYes })) return;
     try {
-      await invoke('forget_pairings');
+      const answer = await invoke('forget_pairings');
+      const forgotten = answer?.forgotten;
+      showNotice({
+        place: 'pairing-notice',
+        style: 'ok',
+        draw: (t) => ({
+          heading: typeof forgotten === 'number' ? t.pairing.forgotten(forgotten) : t.pairing.forgottenSome,
+        }),
+      });
     } catch (failure) {
-      const { detail } = failureParts(state.t, failure);
-      const message = typeof failure === 'string' ? failure : detail;
-      showNotice({ place: 'pairing-notice', style: 'bad', heading: state.t.pairing.forgetFailed, detail: message });
+      showNotice({
+        place: 'pairing-notice',
+        style: 'bad',
+        draw: (t) => ({
+          heading: t.pairing.forgetFailed,
+          details: [typeof failure === 'string' ? failure : failureParts(t, failure).details],
+        }),
+      });
     }
     await refresh(false);
   }
@@ -864,13 +1086,21 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       return;
     }
     if (typeof answer?.version !== 'string' || !isNewer(answer.version, currentVersion)) return;
+    state.update = { version: answer.version, url: updateLinkTarget(answer.url) };
+    drawUpdate();
+  }
+
+  // The update chip, in the page's language (again after a switch).
+  function drawUpdate() {
+    const found = state.update;
+    if (!found) return;
     const t = state.t;
     const link = make('a', '', t.updateLink);
-    link.href = updateLinkTarget(answer.url);
+    link.href = found.url;
     link.target = '_blank';
     link.rel = 'noreferrer';
     const chip = byId('update');
-    chip.replaceChildren(`${t.update(answer.version)} `, link);
+    chip.replaceChildren(`${t.update(found.version)} `, link);
     chip.classList.remove('hidden');
   }
 

@@ -24,6 +24,20 @@ export function wholeKilobytes(bytes) {
   return Math.floor(Number(bytes) / 1024 + 0.5);
 }
 
+// A size in kilobytes below a mebibyte, else in megabytes with one decimal.
+export function sizeText(bytes, lang) {
+  const value = Number(bytes);
+  return value < 1048576 ? `${wholeKilobytes(value)} kB` : `${oneDecimal(value / 1048576, lang)} MB`;
+}
+
+// A hash cut to its first twelve digits: enough to tell two apart in a sentence; the whole one is in the details.
+function shortHash(hash) {
+  return `${String(hash).slice(0, 12)}\u2026`;
+}
+
+const isText = (value) => typeof value === 'string' && value !== '';
+const isCount = (value) => typeof value === 'number' && Number.isFinite(value);
+
 export function startLanguage(stored, systemTag) {
   if (stored === 'sv' || stored === 'en') return stored;
   const tag = typeof systemTag === 'string' ? systemTag.toLowerCase() : '';
@@ -58,6 +72,81 @@ function deepFreeze(table) {
   }
   return Object.freeze(table);
 }
+
+// The page's sentence for a failure from the facts it carries; null when a fact the sentence needs is absent
+// (a failure without facts is told by the code's plain sentence under `errors`).
+function svFailures(archiveFiles) {
+  return {
+    ARCHIVE_MISSING: ({ path }) => (isText(path) ? `Arkivet ${path} saknas.` : null),
+    ORIGINAL_MISSING: ({ path }) => (isText(path) ? `Originalkopian bredvid arkivet är borta: ${path} finns inte.` : null),
+    ORIGINAL_TAMPERED: ({ recorded, actual }) => (isText(recorded) && isText(actual)
+      ? `Originalkopian stämmer inte längre med sin hash (sparad ${shortHash(recorded)}, nu ${shortHash(actual)}) och lades inte tillbaka.`
+      : null),
+    VERIFY_FAILED: ({ recorded, actual }) => (isText(recorded) && isText(actual)
+      ? `Arkivet stämde inte med originalet efter återställningen (dess hash är ${shortHash(actual)}, originalets ${shortHash(recorded)}).`
+      : null),
+    ARCHIVE_REPLACED: ({ path, length, originalLength }) => (isText(path) && isCount(length) && isCount(originalLength)
+      ? `${path} är ${length} byte, originalkopian ${originalLength}: arkivet har bytts ut utanför programmet, kanske av en speluppdatering. Det lades inte tillbaka, så uppdateringen finns kvar.`
+      : null),
+    PARTLY_WRITTEN: ({ path }) => (isText(path)
+      ? `Skrivningen i ${path} misslyckades halvvägs och de gamla byten kunde inte läggas tillbaka. Arkivet kan vara delvis ändrat: återställ det.`
+      : null),
+    NOT_GAME_FOLDER: ({ folder, suggestion }) => {
+      if (!isText(folder)) return null;
+      const missing = `${folder} har inget ${archiveFiles} i sig.`;
+      return isText(suggestion) ? `${missing} Mappen ligger i spelmappen ${suggestion}: välj den i stället.` : missing;
+    },
+    TOO_LONG: ({ given, over, room }) => (isCount(given) && isCount(over) && isCount(room)
+      ? `Ljudet är ${given} byte, ${over} byte mer än platsen rymmer (${room} byte).`
+      : null),
+    IO: ({ path, needed, folder }) => {
+      if (isText(folder)) {
+        const room = isCount(needed) ? `den behöver ${sizeText(needed, 'sv')} ledigt i ${folder}` : `den får inte plats i ${folder}`;
+        return `Det finns inte plats för säkerhetskopian som återställningen gör först: ${room}. Inget ändrades.`;
+      }
+      return isText(path) ? `Filen ${path} kunde inte läsas eller skrivas.` : null;
+    },
+  };
+}
+
+function enFailures(archiveFiles) {
+  return {
+    ARCHIVE_MISSING: ({ path }) => (isText(path) ? `The archive ${path} is missing.` : null),
+    ORIGINAL_MISSING: ({ path }) => (isText(path) ? `The original copy beside the archive is gone: ${path} is not there.` : null),
+    ORIGINAL_TAMPERED: ({ recorded, actual }) => (isText(recorded) && isText(actual)
+      ? `The original copy no longer matches its hash (recorded ${shortHash(recorded)}, now ${shortHash(actual)}) and was not put back.`
+      : null),
+    VERIFY_FAILED: ({ recorded, actual }) => (isText(recorded) && isText(actual)
+      ? `The archive did not match the original after the restore (its hash is ${shortHash(actual)}, the original's ${shortHash(recorded)}).`
+      : null),
+    ARCHIVE_REPLACED: ({ path, length, originalLength }) => (isText(path) && isCount(length) && isCount(originalLength)
+      ? `${path} is ${length} bytes, its original copy ${originalLength}: it was replaced outside the program, perhaps by a game update. It was not put back, so the update stays.`
+      : null),
+    PARTLY_WRITTEN: ({ path }) => (isText(path)
+      ? `The write into ${path} failed halfway and the old bytes could not be put back. The archive may be partly changed: restore it.`
+      : null),
+    NOT_GAME_FOLDER: ({ folder, suggestion }) => {
+      if (!isText(folder)) return null;
+      const missing = `${folder} has no ${archiveFiles} in it.`;
+      return isText(suggestion) ? `${missing} It lies inside the game folder ${suggestion}: choose that one instead.` : missing;
+    },
+    TOO_LONG: ({ given, over, room }) => (isCount(given) && isCount(over) && isCount(room)
+      ? `The sound is ${given} bytes, ${over} ${over === 1 ? 'byte' : 'bytes'} more than the slot has room for (${room} bytes).`
+      : null),
+    IO: ({ path, needed, folder }) => {
+      if (isText(folder)) {
+        const room = isCount(needed) ? `it needs ${sizeText(needed, 'en')} free in ${folder}` : `it does not fit in ${folder}`;
+        return `There is no room for the backup the restore makes first: ${room}. Nothing was changed.`;
+      }
+      return isText(path) ? `The file ${path} could not be read or written.` : null;
+    },
+  };
+}
+
+const WINDOWS_ARCHIVES = String.raw`x64\audio\sfx\RESIDENT.rpf or WEAPONS_PLAYER.rpf`;
+const LINUX_ARCHIVES = 'x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf';
+const SV_WINDOWS_ARCHIVES = String.raw`x64\audio\sfx\RESIDENT.rpf eller WEAPONS_PLAYER.rpf`;
+const SV_LINUX_ARCHIVES = 'x64/audio/sfx/RESIDENT.rpf eller WEAPONS_PLAYER.rpf';
 
 const sv = {
   name: NAMES.sv,
@@ -105,12 +194,13 @@ const sv = {
     original: 'Originalet ligger bredvid arkivet',
     noOriginal: 'Ingen originalkopia än: programmet tar en innan det skriver första gången.',
     replaced: 'Arkivet har bytts ut utanför programmet, troligen av en speluppdatering.',
-    restoreAsk: (name) => `Återställa ${name}? Ljuden som sajten skrev in i arkivet tas bort. En säkerhetskopia av arkivet som det är nu sparas.`,
+    restoreAsk: (name) => `Återställa ${name}? Ljuden som skrivits in i arkivet tas bort. En säkerhetskopia av arkivet som det är nu sparas.`,
     restoreMissingAsk: (name) => `Lägga tillbaka ${name} från originalkopian? Arkivet saknas i spelmappen.`,
     restoreYes: 'Återställ',
     force: 'Lägg tillbaka originalet ändå',
-    forceAsk: (name) => `Lägga tillbaka originalet av ${name} ändå? Uppdateringen tas bort ur spelet (en säkerhetskopia av den sparas), och startprogrammet kan ladda ner den igen.`,
+    forceAsk: (name) => `${name} har bytts ut utanför programmet, troligen av en speluppdatering, och har en annan längd än originalet. En vanlig återställning lämnar det som det är. Lägga tillbaka originalet ändå? Uppdateringen tas bort ur spelet (en säkerhetskopia av den sparas), och startprogrammet kan ladda ner den igen.`,
     forceYes: 'Lägg tillbaka ändå',
+    soundsKept: 'Dina ljud finns kvar under Dina ljud och kan läggas tillbaka efteråt.',
     kept: 'Arkivet som det var sparades här:',
     revealFailed: 'Mappen kunde inte öppnas. Säkerhetskopiorna ligger här:',
   },
@@ -146,6 +236,8 @@ const sv = {
       noRoom: (room) => `Spelets fil är nu bara ${wholeKilobytes(room)} kB, kortare än ljudet.`,
       gone: 'Ingen fil i arkivet är den som ljudet ersatte.',
       heldByOtherSound: 'Varje fil i arkivet som ljudet kan ersätta har ett annat av dina ljud på plats, och det skrivs aldrig över.',
+      restored: 'Borttaget av din återställning. Ljudet finns kvar och kan läggas tillbaka.',
+      archiveMissing: 'Arkivet saknas: återställ det eller låt startprogrammet lägga tillbaka det.',
     },
     streamId: (ids) => `Ljud-id ${[ids].flat().join(', ')}`,
     written: (when, by) => `skrevs ${when} av ${by}`,
@@ -174,6 +266,14 @@ const sv = {
       return n === 1 ? '1 sida parkopplad' : `${n} sidor parkopplade`;
     },
     forgetFailed: 'Att parkopplingarna glömts kunde inte sparas. Sajterna är utestängda bara tills programmet avslutas.',
+    forgetAsk: 'Glömma alla parkopplade sajter? Var och en måste parkoppla igen med en ny kod innan den når programmet.',
+    forgetYes: 'Glöm dem',
+    forgotten: (n) => {
+      if (n === 0) return 'Ingen sida var parkopplad, så ingen stängdes ute.';
+      return n === 1 ? '1 sida stängdes ute. Den måste parkoppla igen med en kod.' : `${n} sidor stängdes ute. De måste parkoppla igen med en kod.`;
+    },
+    forgottenSome: 'Parkopplingarna glömdes. Sajterna måste parkoppla igen med en kod.',
+    renewed: 'Koden byttes efter för många felaktiga försök. Var det inte du som skrev, försökte något annat på den här datorn parkoppla.',
     local: 'Sajten pratar bara med programmet på den här datorn. Inget skickas någon annanstans.',
   },
   log: {
@@ -198,6 +298,14 @@ const sv = {
   },
   confirm: {
     cancel: 'Avbryt',
+  },
+  notice: {
+    details: 'Detaljer',
+    copy: 'Kopiera sökvägen',
+    copied: 'Kopierad',
+    copyByHand: 'Markerad: tryck Ctrl+C',
+    close: 'Stäng',
+    chooseAgain: 'Välj igen',
   },
   warnings: {
     title: 'Att tänka på',
@@ -229,6 +337,7 @@ const sv = {
     NO_SUCH_SOUND: 'Programmet har inte sparat det ljudet.',
     IO: 'Filen kunde inte läsas eller skrivas.',
   },
+  failures: svFailures(SV_WINDOWS_ARCHIVES),
 };
 
 const en = {
@@ -277,12 +386,13 @@ const en = {
     original: 'The original lies beside the archive',
     noOriginal: 'No original copy yet: the program takes one before its first write.',
     replaced: 'The archive was replaced outside the program, probably by a game update.',
-    restoreAsk: (name) => `Restore ${name}? The sounds the site wrote into this archive are taken out; a backup of it is kept.`,
+    restoreAsk: (name) => `Restore ${name}? The sounds written into this archive are taken out; a backup of it as it is now is kept.`,
     restoreMissingAsk: (name) => `Put ${name} back from its original copy? The archive is missing from the game folder.`,
     restoreYes: 'Restore',
     force: 'Put the original back anyway',
-    forceAsk: (name) => `Put the original of ${name} back anyway? The update is undone (a backup of it is kept), and the launcher may download it again.`,
+    forceAsk: (name) => `${name} was replaced outside the program, probably by a game update, and differs in length from the original. A plain restore leaves it as it is. Put the original back anyway? The update is undone (a backup of it is kept), and the launcher may download it again.`,
     forceYes: 'Put it back anyway',
+    soundsKept: 'Your sounds stay kept under Your sounds and can be put back afterwards.',
     kept: 'The archive as it was is kept here:',
     revealFailed: 'The folder could not be opened. The backups are here:',
   },
@@ -318,6 +428,8 @@ const en = {
       noRoom: (room) => `The game\'s file is now only ${wholeKilobytes(room)} kB, shorter than the sound.`,
       gone: 'No file in the archive is the one the sound replaced.',
       heldByOtherSound: 'Every file in the archive the sound can replace holds another of your sounds in place, which is never written over.',
+      restored: 'Taken out by your restore. The sound is kept and can be put back.',
+      archiveMissing: 'The archive is missing: restore it or let the launcher bring it back.',
     },
     streamId: (ids) => `Sound id ${[ids].flat().join(', ')}`,
     written: (when, by) => `written ${when} by ${by}`,
@@ -346,6 +458,14 @@ const en = {
       return n === 1 ? '1 site paired' : `${n} sites paired`;
     },
     forgetFailed: 'Forgetting the pairings could not be saved. The sites are shut out only until the program ends.',
+    forgetAsk: 'Forget every paired site? Each must pair again with a new code before it can reach the program.',
+    forgetYes: 'Forget them',
+    forgotten: (n) => {
+      if (n === 0) return 'No site was paired, so none was shut out.';
+      return n === 1 ? '1 site was shut out. It must pair again with a code.' : `${n} sites were shut out. They must pair again with a code.`;
+    },
+    forgottenSome: 'The pairings were forgotten. The sites must pair again with a code.',
+    renewed: 'The code changed after too many wrong tries. If that was not you typing, something else on this computer tried to pair.',
     local: 'The site talks only to the program on this computer. Nothing is sent anywhere else.',
   },
   log: {
@@ -370,6 +490,14 @@ const en = {
   },
   confirm: {
     cancel: 'Cancel',
+  },
+  notice: {
+    details: 'Details',
+    copy: 'Copy the path',
+    copied: 'Copied',
+    copyByHand: 'Selected: press Ctrl+C',
+    close: 'Close',
+    chooseAgain: 'Choose again',
   },
   warnings: {
     title: 'Keep in mind',
@@ -401,6 +529,7 @@ const en = {
     NO_SUCH_SOUND: 'The sound is not among those kept.',
     IO: 'The file could not be read or written.',
   },
+  failures: enFailures(WINDOWS_ARCHIVES),
 };
 
 export const TEXTS = deepFreeze({ sv, en });
@@ -415,12 +544,14 @@ const LINUX_TEXTS = {
       notFoundBody: 'Programmet letade i Steams bibliotek (~/.steam/steam, ~/.local/share/Steam, Steam från Debian, Snap och Flatpak, och biblioteken som Steam listar), bland spelen i Heroic och Lutris, i flaskorna i Bottles och i Wine-prefixet ~/.wine (eller $WINEPREFIX). Välj mappen själv: den som har GTA5.exe och x64/audio/sfx i sig.',
     },
     errors: { NOT_GAME_FOLDER: 'Mappen har inget x64/audio/sfx/RESIDENT.rpf eller WEAPONS_PLAYER.rpf i sig.' },
+    failures: { NOT_GAME_FOLDER: svFailures(SV_LINUX_ARCHIVES).NOT_GAME_FOLDER },
   },
   en: {
     game: {
       notFoundBody: 'The program looked in Steam\'s libraries (~/.steam/steam, ~/.local/share/Steam, Debian\'s, Snap and Flatpak Steam, and the libraries Steam lists), in the games of Heroic and Lutris, in the bottles of Bottles and in the Wine prefix ~/.wine (or $WINEPREFIX). Choose the folder yourself: the one with GTA5.exe and x64/audio/sfx in it.',
     },
     errors: { NOT_GAME_FOLDER: 'The folder has no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf in it.' },
+    failures: { NOT_GAME_FOLDER: enFailures(LINUX_ARCHIVES).NOT_GAME_FOLDER },
   },
 };
 
@@ -447,19 +578,32 @@ export function textsFor(lang, system) {
   return TABLES[SYSTEMS.includes(system) ? system : 'windows'][lang === 'sv' ? 'sv' : 'en'];
 }
 
-// A failure as the page shows it: the page's own sentence as the heading, and the program's message (which
-// names the step, the file and the reason) below it when it says more than the heading.
+// A failure as the page shows it: the page's own sentence for its code, with the facts it carries, as the
+// heading, and the program's English message (which names the step, the file and the reason) as its details,
+// when it says more than the heading.
 export function failureParts(t, failure) {
   const heading = failureText(t, failure);
   const message = failure !== null && typeof failure === 'object' ? failure.message : undefined;
-  const detail = typeof message === 'string' && message !== '' && message !== heading ? message : '';
-  return { heading, detail };
+  const details = typeof message === 'string' && message !== '' && message !== heading ? message : '';
+  return { heading, details };
 }
 
-// The text for a failure: the table's own text for a known code, else its message, else the value as text.
+// The facts a failure or warning carries, when it carries an object of them.
+export function factsOf(failure) {
+  const facts = failure !== null && typeof failure === 'object' ? failure.facts : undefined;
+  return facts !== null && typeof facts === 'object' && !Array.isArray(facts) ? facts : null;
+}
+
+// The text for a failure: the table's sentence with the failure's facts, else the table's own text for a known
+// code, else its message, else the value as text.
 export function failureText(t, failure) {
   if (failure !== null && typeof failure === 'object') {
     const code = failure.code;
+    const facts = factsOf(failure);
+    if (facts && typeof code === 'string' && Object.hasOwn(t.failures, code)) {
+      const told = t.failures[code](facts);
+      if (typeof told === 'string') return told;
+    }
     if (typeof code === 'string' && Object.hasOwn(t.errors, code)) return t.errors[code];
     if (typeof failure.message === 'string' && failure.message !== '') return failure.message;
     if (!(failure instanceof Error)) return JSON.stringify(failure) ?? String(failure);

@@ -21,7 +21,7 @@ import {
   soundName,
   soundWhy,
   updateLinkTarget,
-  warningLines,
+  warningParts,
 } from '../../page/app.js';
 import { DOWNLOAD_URL, TEXTS } from '../../page/text.js';
 
@@ -53,6 +53,8 @@ test('a container line shows file or number, sounds, seconds, rate when known, a
   const unnamed = { ...info, file: null, nameSv: null, nameEn: null, streams: 2, sampleRate: null, seconds: 0 };
   assert.equal(containerDetails(en, unnamed), '#3  2 sounds, 0.0 s  Room for 2 kB');
   assert.equal(containerDetails(en, { ...info, sampleRate: 0 }), 'ptl_pistol  1 sound, 2.0 s  Room for 2 kB');
+  // The room the program gives back after a shorter sound, not the length of what the slot holds now.
+  assert.equal(containerDetails(sv, { ...info, length: 30060, room: 40060 }), 'ptl_pistol  1 ljud, 2,0 s, 44,1 kHz  Plats för 39 kB');
   assert.equal(containerName(sv, 'sv', info), 'Pistol (sv)');
   assert.equal(containerName(en, 'en', info), 'Pistol');
   assert.equal(containerName(sv, 'sv', unnamed), 'Okänd fil');
@@ -75,9 +77,10 @@ test('restore is offered for an archive with an original that is not the origina
   assert.equal(canRestore(archive({ original, state: 'original' })), false, 'already the original');
   assert.equal(canRestore(archive({ state: 'changed' })), false, 'nothing to put back');
   assert.equal(canRestore(archive({ original, state: 'missing', present: false, path: '' })), false, 'no game folder');
-  assert.equal(replacedFromOutside(archive({ original, size: 8192 })), true);
-  assert.equal(replacedFromOutside(archive({ original, size: 4096 })), false);
-  assert.match(archiveSummary(en, archive({ original, size: 8192, backups: [] })), /^The archive was replaced outside/);
+  // The program tells which archive was replaced; the page does not work it out again from lengths.
+  assert.equal(replacedFromOutside(archive({ original, size: 8192, replaced: true })), true);
+  assert.equal(replacedFromOutside(archive({ original, size: 8192 })), false);
+  assert.match(archiveSummary(en, archive({ original, replaced: true, backups: [] })), /^The archive was replaced outside/);
 });
 
 test('where the game was found, in both languages, and nothing for a chosen folder or none', () => {
@@ -162,20 +165,38 @@ test('a kept sound is named in the page\'s language, else by its file, else by i
   assert.equal(soundWhy(en, kept({ state: 'inPlace' })), '');
 });
 
-test('a game update is seen after a refused restore, or while a changed archive has sounds out of place', () => {
-  const statusWith = (state) => status([archive({ state })]);
-  const soundsWith = (state) => ({ archives: [{ archive: 'resident', name: 'RESIDENT.rpf', present: true, sounds: [kept({ state })] }] });
+test('a game update is seen when a sound is out of place for any reason but the player\'s restore or own writes', () => {
+  const resident = (overrides) => status([archive({ state: 'changed', modifiedUs: Date.parse('2025-03-01T09:05:07Z') * 1000, ...overrides })]);
+  const soundsWith = (overrides) => ({ archives: [{ archive: 'resident', name: 'RESIDENT.rpf', present: true, sounds: [kept(overrides)] }] });
+  const patch = (time) => ({ time, kind: 'patch', archive: 'RESIDENT.rpf', by: 'site' });
+  const later = '2025-03-01T09:06:00Z';
   const cases = [
-    ['changed', 'takenOut', false, true],
-    ['changed', 'noRoom', false, true],
-    ['changed', 'inPlace', false, false],
-    ['original', 'takenOut', false, false],  // put back to the original by the player's own restore
-    ['original', 'inPlace', true, true],
+    // what the card says, the archive, the journal (newest first), seen
+    ['taken out', { state: 'takenOut' }, {}, [], true],
+    ['no room', { state: 'noRoom' }, {}, [], true],
+    ['the exact original came back', { state: 'takenOut' }, { state: 'original' }, [], true],
+    ['in place', { state: 'inPlace' }, {}, [], false],
+    ['the player\'s own restore', { state: 'takenOut', reason: 'restored' }, { state: 'original' }, [], false],
+    ['the archive is missing', { state: 'gone', reason: 'archiveMissing' }, { present: false, state: 'missing' }, [], false],
+    ['the site wrote the slot again since', { state: 'takenOut' }, { modifiedUs: Date.parse(later) * 1000 }, [patch(later)], false],
+    ['an update after the site\'s last write', { state: 'takenOut' }, { modifiedUs: (Date.parse(later) + 60000) * 1000 }, [patch(later)], true],
+    ['the last write was this sound\'s own', { state: 'takenOut' }, {}, [patch('2025-03-01T09:05:07Z')], true],
   ];
-  for (const [archiveState, soundState, refused, seen] of cases) {
-    assert.equal(gameUpdateSeen(statusWith(archiveState), soundsWith(soundState), refused), seen, `${archiveState} ${soundState} ${refused}`);
+  for (const [what, sound, archiveOverrides, journal, seen] of cases) {
+    assert.equal(gameUpdateSeen(resident(archiveOverrides), soundsWith(sound), journal, false), seen, what);
   }
-  assert.equal(gameUpdateSeen(null, null, false), false);
+  assert.equal(gameUpdateSeen(resident({}), soundsWith({ state: 'inPlace' }), [], true), true, 'a restore refused as replaced');
+  assert.equal(gameUpdateSeen(null, null, null, false), false);
+});
+
+test('why a sound is out: the player\'s restore and a missing archive have their own words', () => {
+  assert.equal(soundWhy(en, kept({ state: 'takenOut', reason: 'restored' })), 'Taken out by your restore. The sound is kept and can be put back.');
+  assert.equal(soundWhy(sv, kept({ state: 'takenOut', reason: 'restored' })), 'Borttaget av din återställning. Ljudet finns kvar och kan läggas tillbaka.');
+  for (const state of ['gone', 'takenOut', 'inPlace']) {
+    assert.equal(soundWhy(en, kept({ state, reason: 'archiveMissing' })), 'The archive is missing: restore it or let the launcher bring it back.', state);
+  }
+  assert.equal(soundWhy(sv, kept({ state: 'gone', reason: 'archiveMissing' })), 'Arkivet saknas: återställ det eller låt startprogrammet lägga tillbaka det.');
+  assert.equal(soundWhy(en, kept({ state: 'takenOut' })), en.sounds.stateWhy.takenOut);
 });
 
 test('a put back\'s notice counts what went back and names why each other sound did not', () => {
@@ -191,23 +212,25 @@ test('a put back\'s notice counts what went back and names why each other sound 
   assert.deepEqual(putBackSummary(en, 'en', report), {
     style: 'bad',
     heading: '1 sound put back. 2 sounds were not put back:',
-    detail: 'b.awc: no room\nd.awc: The file could not be read or written. disk full',
+    detail: 'b.awc: no room\nd.awc: The file could not be read or written.',
+    details: ['disk full'],
   });
   assert.deepEqual(putBackSummary(sv, 'sv', { sounds: [report.sounds[0], report.sounds[0]] }),
-    { style: 'ok', heading: '2 ljud lades tillbaka.', detail: '' });
+    { style: 'ok', heading: '2 ljud lades tillbaka.', detail: '', details: [] });
 });
 
-test('each warning reads as the page\'s sentence for its code with the program\'s reason, in either language', () => {
+test('each warning reads as the page\'s sentence for its code, the program\'s reason kept for the details', () => {
   const warnings = [
     { code: 'JOURNAL_NOT_WRITTEN', message: 'appending to the journal /d/log.jsonl: disk full' },
     { code: 'SOMETHING_NEW', message: 'a new thing was not done' },
   ];
-  assert.deepEqual(warningLines(en, warnings), [
-    'The change was made but could not be written to the log. (appending to the journal /d/log.jsonl: disk full)',
-    'a new thing was not done',
+  assert.deepEqual(warningParts(en, warnings), [
+    { line: 'The change was made but could not be written to the log.', details: 'appending to the journal /d/log.jsonl: disk full' },
+    { line: 'a new thing was not done', details: '' },
   ]);
-  assert.match(warningLines(sv, warnings)[0], /^Ändringen gjordes men kunde inte skrivas in i loggen\. \(appending/);
-  assert.deepEqual(warningLines(en, undefined), []);
+  assert.deepEqual(warningParts(sv, warnings)[0],
+    { line: 'Ändringen gjordes men kunde inte skrivas in i loggen.', details: 'appending to the journal /d/log.jsonl: disk full' });
+  assert.deepEqual(warningParts(en, undefined), []);
   for (const code of ['SOUND_NOT_KEPT', 'JOURNAL_NOT_WRITTEN', 'BACKUP_NOT_MADE', 'PAIRING_NOT_SAVED']) {
     assert.equal(typeof sv.notDone[code], 'string', code);
     assert.equal(typeof en.notDone[code], 'string', code);

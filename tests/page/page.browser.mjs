@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { startPageServer } from './support/page_server.mjs';
 import {
+  baseJournal,
   baseListings,
   basePairing,
   baseStatus,
@@ -103,7 +104,11 @@ async function shoot(view, name) {
 }
 
 const noticeHeading = (view, id = 'archives-notice') => view.text(`#${id} .notice-heading`);
-const noticeDetail = (view, id = 'archives-notice') => view.page.locator(`#${id} .mono`).innerText();
+// The line shown under a notice's heading (a path, or what a put back missed).
+const noticeDetail = (view, id = 'archives-notice') => view.page.locator(`#${id} > .mono`).innerText();
+// The program's own messages, behind the notice's Details toggle (read whether it is open or not).
+const noticeDetails = (view, id = 'archives-notice') => view.page.locator(`#${id} details .mono`)
+  .evaluateAll((nodes) => nodes.map((n) => n.textContent).join('\n'));
 const waitForNotice = (view, id = 'archives-notice') => view.page.waitForFunction(
   (place) => !document.getElementById(place).classList.contains('hidden'), id);
 
@@ -178,6 +183,8 @@ describe('the page', () => {
     assert.equal(await items.nth(1).locator('.name').innerText(), 'Okänd fil');
     assert.equal(await items.nth(1).locator('.mono').evaluate((n) => n.textContent), '#1  2 ljud, 0,0 s  Plats för 0 kB');
     assert.equal(await items.nth(2).locator('.tag').evaluate((n) => `${n.className}: ${n.textContent}`), 'tag warn: troligen');
+    assert.equal(await items.nth(2).locator('.mono').evaluate((n) => n.textContent),
+      'ptl_rifle  3 ljud, 1,3 s, 32,0 kHz  Plats för 50 kB', 'the room the program gives back, not the present length');
     assert.equal(await items.nth(0).locator('.tag').count(), 0);
     const unreachable = items.nth(3);
     assert.ok((await unreachable.evaluate((n) => [...n.classList])).includes('dim'));
@@ -334,10 +341,11 @@ describe('the page', () => {
 
     const restoreButton = page.locator('#archives li').nth(0).locator('button', { hasText: 'Återställ original' });
     await restoreButton.click();
+    assert.equal(await view.text('#confirm-note'), 'Dina ljud finns kvar under Dina ljud och kan läggas tillbaka efteråt.');
     assert.equal(await answerQuestion(view, true),
-      'Återställa WEAPONS_PLAYER.rpf? Ljuden som sajten skrev in i arkivet tas bort. En säkerhetskopia av arkivet som det är nu sparas.');
+      'Återställa WEAPONS_PLAYER.rpf? Ljuden som skrivits in i arkivet tas bort. En säkerhetskopia av arkivet som det är nu sparas.');
     const running = page.locator('#archives li').nth(0).locator('button').nth(1);
-    assert.equal(await running.innerText(), 'Återställer …');
+    await page.waitForFunction(() => document.querySelectorAll('#archives li')[0].querySelectorAll('button')[1].textContent === 'Återställer …');
     assert.equal(await running.isDisabled(), true);
     assert.deepEqual((await view.calls('restore')).map((c) => c.args), [{ archive: 'WEAPONS_PLAYER.rpf' }]);
 
@@ -386,7 +394,7 @@ describe('the page', () => {
       const restoreLines = await page.locator('#archives-notice .notice-warning').allInnerTexts();
       assert.equal(restoreLines.length, 1);
       assert.match(restoreLines[0], t.backup);
-      assert.ok(restoreLines[0].includes(restoreWarning.message), 'the program\'s reason is named too');
+      assert.equal(await noticeDetails(view), restoreWarning.message, 'the program\'s reason is kept under Details');
       assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'bad']);
       await page.waitForFunction(() => window.__stub.idle());
 
@@ -395,7 +403,7 @@ describe('the page', () => {
       const putBackLines = await page.locator('#sounds-notice .notice-warning').allInnerTexts();
       assert.equal(putBackLines.length, 1);
       assert.match(putBackLines[0], t.kept);
-      assert.ok(putBackLines[0].includes(putBackWarning.message));
+      assert.equal(await noticeDetails(view, 'sounds-notice'), putBackWarning.message);
       await shoot(view, `warnings-${lang}.png`);
       await view.close();
     }
@@ -415,8 +423,7 @@ describe('the page', () => {
       await answerQuestion(view, true);
       await waitForNotice(view);
       assert.equal(await noticeHeading(view), shown);
-      const details = await page.locator('#archives-notice .mono').allInnerTexts();
-      assert.deepEqual(details, shown === failure.message ? [] : [failure.message]);
+      assert.equal(await noticeDetails(view), shown === failure.message ? '' : failure.message);
       assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'bad']);
       await page.waitForFunction(() => window.__stub.idle());
       assert.equal(await page.locator('#archives li').nth(0).locator('button').nth(1).isEnabled(), true);
@@ -500,7 +507,7 @@ describe('the page', () => {
     assert.equal(await page.getAttribute('html', 'lang'), 'sv');
     assert.equal(await view.text('#containers'), 'Läser arkiven …');
     assert.equal(await noticeHeading(view), 'Filen kunde inte läsas eller skrivas.');
-    assert.equal(await noticeDetail(view), 'disk trouble');
+    assert.equal(await noticeDetails(view), 'disk trouble');
     assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'bad']);
     assert.equal((await view.calls('listings')).length, 0);
 
@@ -524,7 +531,7 @@ describe('the page', () => {
     await page.click('#game-change');
     await waitForNotice(view);
     assert.equal(await noticeHeading(view), 'The folder has no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf in it.');
-    assert.equal(await noticeDetail(view), failure.message);
+    assert.equal(await noticeDetails(view), failure.message);
     assert.deepEqual((await view.calls('choose_game_folder')).map((c) => c.args), [{ title: 'Choose the GTA V folder' }]);
     await page.waitForFunction(() => window.__stub.idle());
     assert.equal((await view.calls('status')).length, statuses, 'no refresh after a refused folder');
@@ -544,6 +551,7 @@ describe('the page', () => {
     await page.click('#pairing-new');
     await page.waitForFunction(() => document.getElementById('code').textContent === 'NEWC0D');
     await page.click('#pairing-forget');
+    await answerQuestion(view, true);
     const listings = (await view.calls('listings')).length;
     await page.click('#game-use-found');
     assert.equal(await answerQuestion(view, true),
@@ -695,6 +703,206 @@ describe('the page', () => {
     assert.equal(await page.locator('#game-change').isEnabled(), true);
     await view.close();
   });
+
+  test('an archive an update replaced asks the put-back-anyway question at once, and says the sounds are kept', async () => {
+    const words = {
+      sv: { restore: 'Återställ original', yes: 'Lägg tillbaka ändå', question: /^WEAPONS_PLAYER\.rpf har bytts ut utanför programmet, troligen av en speluppdatering.*Lägga tillbaka originalet ändå\?/, note: 'Dina ljud finns kvar under Dina ljud och kan läggas tillbaka efteråt.' },
+      en: { restore: 'Restore original', yes: 'Put it back anyway', question: /^WEAPONS_PLAYER\.rpf was replaced outside the program, probably by a game update.*Put the original back anyway\?/, note: 'Your sounds stay kept under Your sounds and can be put back afterwards.' },
+    };
+    for (const lang of ['sv', 'en']) {
+      const t = words[lang];
+      const status = baseStatus({ language: lang });
+      Object.assign(status.archives[0], { size: 1049088, replaced: true });
+      const view = await openPage({ fixtures: { status } });
+      const { page } = view;
+      await page.waitForFunction(() => window.__stub.idle());
+      await page.locator('#archives li').nth(0).locator('button', { hasText: t.restore }).click();
+      await page.waitForSelector('#confirm[open]');
+      assert.equal(await view.text('#confirm-yes'), t.yes);
+      assert.equal(await view.text('#confirm-note'), t.note);
+      await shoot(view, `replaced-ask-${lang}.png`);
+      assert.match(await answerQuestion(view, true), t.question);
+      await waitForNotice(view);
+      assert.deepEqual((await view.calls('restore')).map((c) => c.args), [{ archive: 'WEAPONS_PLAYER.rpf', force: true }],
+        'one restore, the one the player was asked about');
+      assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'ok']);
+      await view.close();
+    }
+  });
+
+  test('every question starts on its safe button, and Enter alone confirms none of them', async () => {
+    const status = baseStatus({ language: 'en', gameFolderChosen: true, foundFolder: '/found' });
+    status.archives[1] = {
+      ...status.archives[1], present: false, state: 'missing', size: null, modifiedUs: null,
+      original: { path: '/games/GTA V/x64/audio/sfx/RESIDENT.rpf.klangbro-original', sha256: 'cd'.repeat(32), takenAt: '2025-03-01T09:05:06Z', length: 2097152 },
+    };
+    Object.assign(status.archives[0], { size: 1049088, replaced: true });
+    const view = await openPage({ fixtures: { status } });
+    const { page } = view;
+    await page.waitForFunction(() => window.__stub.idle());
+    const questions = [
+      ['the replaced archive', () => page.locator('#archives li').nth(0).locator('button', { hasText: 'Restore original' }).click()],
+      ['the missing archive', () => page.locator('#archives li').nth(1).locator('button', { hasText: 'Restore original' }).click()],
+      ['forget pairings', () => page.click('#pairing-forget')],
+      ['the folder found', () => page.click('#game-use-found')],
+    ];
+    for (const [what, open] of questions) {
+      await open();
+      await page.waitForSelector('#confirm[open]');
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'confirm-cancel', what);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !document.getElementById('confirm').open);
+    }
+    // The keyboard way in: Enter on the page's button opens the question, and a second Enter cancels it.
+    await page.locator('#archives li').nth(1).locator('button', { hasText: 'Restore original' }).focus();
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#confirm[open]');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.getElementById('confirm').open);
+    await page.waitForFunction(() => window.__stub.idle());
+    for (const name of ['restore', 'forget_pairings', 'use_found_folder']) assert.deepEqual(await view.calls(name), [], name);
+    await view.close();
+  });
+
+  test('forget pairings asks first, then says how many sites were shut out, in both languages', async () => {
+    const cases = [
+      ['sv', 2, 'Glömma alla parkopplade sajter? Var och en måste parkoppla igen med en ny kod innan den når programmet.', '2 sidor stängdes ute. De måste parkoppla igen med en kod.'],
+      ['en', 1, 'Forget every paired site? Each must pair again with a new code before it can reach the program.', '1 site was shut out. It must pair again with a code.'],
+      ['en', 0, null, 'No site was paired, so none was shut out.'],
+    ];
+    for (const [lang, forgotten, question, said] of cases) {
+      const view = await openPage({ fixtures: { status: baseStatus({ language: lang }), forgetPairings: { forgotten } } });
+      const { page } = view;
+      await page.waitForFunction(() => window.__stub.idle());
+      await page.click('#pairing-forget');
+      assert.equal(await answerQuestion(view, false), question ?? await view.text('#confirm-text'));
+      assert.deepEqual(await view.calls('forget_pairings'), [], 'cancelled: every site stays paired');
+      await page.click('#pairing-forget');
+      if (question) await shoot(view, `forget-ask-${lang}.png`);
+      await answerQuestion(view, true);
+      await waitForNotice(view, 'pairing-notice');
+      assert.equal((await view.calls('forget_pairings')).length, 1);
+      assert.equal(await noticeHeading(view, 'pairing-notice'), said);
+      assert.deepEqual(await classesOf(view, '#pairing-notice'), ['notice', 'ok']);
+      if (question) await shoot(view, `forgotten-${lang}.png`);
+      await view.close();
+    }
+  });
+
+  test('the pairing card says when the code changed after wrong tries, and stops saying it with the next code', async () => {
+    for (const [lang, words] of [['sv', /^Koden byttes efter för många felaktiga försök/], ['en', /^The code changed after too many wrong tries/]]) {
+      const view = await openPage({ fixtures: { status: baseStatus({ language: lang }), pairing: basePairing({ renewedAfterWrongCodes: true }) } });
+      const { page } = view;
+      await page.waitForFunction(() => window.__stub.idle());
+      assert.equal(await isHidden(view, '#pairing-renewed'), false);
+      assert.match(await view.text('#pairing-renewed'), words);
+      await shoot(view, `renewed-code-${lang}.png`);
+      await page.evaluate(() => { delete window.__stub.fixtures.pairing.renewedAfterWrongCodes; });
+      await nextRefresh(view);
+      assert.ok(await isHidden(view, '#pairing-renewed'));
+      await view.close();
+    }
+  });
+
+  test('your sounds after a restore, with the archive missing, and after the exact original came back', async () => {
+    const words = {
+      sv: { restored: 'Borttaget av din återställning. Ljudet finns kvar och kan läggas tillbaka.', missing: 'Arkivet saknas: återställ det eller låt startprogrammet lägga tillbaka det.', all: 'Lägg tillbaka alla' },
+      en: { restored: 'Taken out by your restore. The sound is kept and can be put back.', missing: 'The archive is missing: restore it or let the launcher bring it back.', all: 'Put back all' },
+    };
+    for (const lang of ['sv', 'en']) {
+      const t = words[lang];
+      const sounds = keptSounds();
+      sounds.archives[0].present = false;
+      sounds.archives[0].sounds[0] = { ...sounds.archives[0].sounds[0], state: 'gone', index: null, reason: 'archiveMissing' };
+      sounds.archives[1].sounds = sounds.archives[1].sounds.filter((sound) => sound.state === 'takenOut')
+        .map((sound) => ({ ...sound, reason: 'restored' }));
+      const status = baseStatus({ language: lang });
+      status.archives[0] = { ...status.archives[0], present: false, state: 'missing', size: null, modifiedUs: null };
+      status.archives[1].state = 'original';
+      const view = await openPage({ fixtures: { status, sounds } });
+      const { page } = view;
+      await page.waitForFunction(() => document.querySelectorAll('#sounds li').length === 3);
+      const why = await page.locator('#sounds li .secondary').allInnerTexts();
+      assert.deepEqual(why, [t.missing, t.restored, t.restored]);
+      assert.equal(await page.locator('#sounds .archive-block').nth(0).locator('button').count(), 0, 'nothing to write into');
+      const all = page.locator('#sounds .archive-block').nth(1).locator('button', { hasText: t.all });
+      assert.deepEqual(await all.evaluate((n) => [...n.classList]), ['sm'], 'the player\'s own restore: no bright invitation');
+      assert.ok(await isHidden(view, '#sounds-update'), 'no update banner after the player\'s own restore');
+      await shoot(view, `sounds-restored-${lang}.png`);
+
+      // The launcher brings the game's exact original back: the card reads original, the sounds are taken out.
+      await page.evaluate(() => {
+        for (const sound of window.__stub.fixtures.sounds.archives[1].sounds) delete sound.reason;
+      });
+      await nextRefresh(view);
+      assert.equal(await isHidden(view, '#sounds-update'), false, 'an update that brought the exact original back');
+      assert.ok((await all.evaluate((n) => [...n.classList])).includes('primary'));
+      await view.close();
+    }
+  });
+
+  test('the site\'s own later write is no game update', async () => {
+    const sounds = keptSounds();
+    sounds.archives[1].sounds = [sounds.archives[1].sounds[0]];
+    const status = baseStatus({ language: 'en' });
+    status.archives[1] = { ...status.archives[1], state: 'changed', modifiedUs: Date.parse('2025-03-01T09:06:00Z') * 1000 };
+    const journal = [{ time: '2025-03-01T09:06:00Z', kind: 'patch', archive: 'RESIDENT.rpf', index: 3, bytes: 2000, by: 'site' }, ...baseJournal()];
+    const view = await openPage({ fixtures: { status, sounds, journal } });
+    const { page } = view;
+    await page.waitForFunction(() => document.querySelectorAll('#sounds li[data-state="takenOut"]').length === 1);
+    await page.waitForFunction(() => window.__stub.idle());
+    assert.ok(await isHidden(view, '#sounds-update'));
+    // Then the archive changes with no entry of the program's: something else wrote it.
+    await page.evaluate(() => { window.__stub.fixtures.status.archives[1].modifiedUs += 60e6; });
+    await nextRefresh(view);
+    assert.equal(await isHidden(view, '#sounds-update'), false);
+    await view.close();
+  });
+
+  test('a folder inside the game folder is refused with the game folder above offered', async () => {
+    const folder = '/home/player/.local/share/Steam/steamapps/common/Grand Theft Auto V/x64/audio/sfx';
+    const suggestion = '/home/player/.local/share/Steam/steamapps/common/Grand Theft Auto V';
+    const failure = { code: 'NOT_GAME_FOLDER', message: `${folder} holds no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf`, facts: { folder, suggestion } };
+    for (const lang of ['sv', 'en']) {
+      const view = await openPage({ fixtures: { status: baseStatus({ language: lang }), failures: { choose_game_folder: failure } }, size: { width: 820, height: 600 } });
+      const { page } = view;
+      await page.waitForFunction(() => window.__stub.idle());
+      await page.evaluate(() => document.addEventListener('copy', () => { window.__copied = String(document.getSelection()); }));
+      await page.click('#game-change');
+      await waitForNotice(view);
+      assert.match(await noticeHeading(view), lang === 'sv'
+        ? /x64\/audio\/sfx har inget .* Mappen ligger i spelmappen \/home\/player\/.*Grand Theft Auto V: välj den i stället\.$/
+        : /x64\/audio\/sfx has no .* It lies inside the game folder \/home\/player\/.*Grand Theft Auto V: choose that one instead\.$/);
+      assert.equal(await noticeDetail(view), suggestion);
+      const buttons = await page.locator('#archives-notice button').allInnerTexts();
+      assert.deepEqual(buttons, lang === 'sv' ? ['Kopiera sökvägen', 'Välj igen'] : ['Copy the path', 'Choose again']);
+      const wide = await page.locator('#archives-notice').evaluate((n) => n.scrollWidth > n.clientWidth);
+      assert.equal(wide, false, 'the long paths wrap');
+      await page.locator('#archives-notice > .mono').scrollIntoViewIfNeeded();
+      await shoot(view, `not-game-folder-${lang}-820.png`);
+      await page.locator('#archives-notice button').nth(0).click();
+      await page.waitForFunction(() => window.__copied !== undefined);
+      assert.equal(await page.evaluate(() => window.__copied), suggestion);
+      await page.locator('#archives-notice button').nth(1).click();
+      await page.waitForFunction(() => window.__stub.calls.filter((c) => c.name === 'choose_game_folder').length === 2);
+      await view.close();
+    }
+  });
+
+  test('long paths wrap in the questions, with no scroll bar across', async () => {
+    const found = 'C:\\Program Files (x86)\\Steam\\steamapps\\common\\Grand Theft Auto V Legacy Edition With A Very Long Folder Name\\';
+    const status = baseStatus({ language: 'en', gameFolderChosen: true, foundFolder: found, gameFolder: `D:\\${'Spelmappar'.repeat(12)}\\GTA V` });
+    const view = await openPage({ fixtures: { status }, size: { width: 820, height: 600 } });
+    const { page } = view;
+    await page.waitForFunction(() => window.__stub.idle());
+    await page.click('#game-use-found');
+    await page.waitForSelector('#confirm[open]');
+    const across = await page.locator('#confirm').evaluate((n) => ({ scroll: n.scrollWidth, client: n.clientWidth, overflowX: getComputedStyle(n).overflowX }));
+    assert.ok(across.scroll <= across.client, JSON.stringify(across));
+    await shoot(view, 'use-found-ask-en-820.png');
+    await answerQuestion(view, false);
+    await view.close();
+  });
 });
 
 // What the page does when something goes wrong: over both transports, as the two web views carry failures.
@@ -742,7 +950,7 @@ for (const each of TRANSPORTS) {
         await answerQuestion(view, true);
         await waitForNotice(view);
         assert.match(await noticeHeading(view), lang === 'sv' ? /speluppdatering/ : /game update/);
-        assert.equal(await noticeDetail(view), failure.message);
+        assert.equal(await noticeDetails(view), failure.message);
         const force = page.locator('#archives-notice button', { hasText: t.force });
         await shoot(view, `replaced-choice-${lang}.png`);
         await page.evaluate(() => { delete window.__stub.failures.restore; });
@@ -834,7 +1042,7 @@ for (const each of TRANSPORTS) {
       await waitForNotice(view);
       await page.waitForFunction(() => window.__stub.idle());
       assert.equal(await noticeHeading(view), 'The file could not be read or written.');
-      assert.equal(await noticeDetail(view), failure.message, 'the program\'s message names the step, the file and the reason');
+      assert.equal(await noticeDetails(view), failure.message, 'the program\'s message names the step, the file and the reason');
       await shoot(view, 'failure-notice-en.png');
       await nextRefresh(view);
       assert.equal(await isHidden(view, '#archives-notice'), false, 'nothing changed: the notice stays');
@@ -863,9 +1071,10 @@ for (const each of TRANSPORTS) {
         await page.waitForFunction(() => window.__stub.idle());
         await page.evaluate(() => { window.__stub.fixtures.pairing.pairedSites = 0; });
         await page.click('#pairing-forget');
+        await answerQuestion(view, true);
         await waitForNotice(view, 'pairing-notice');
         assert.equal(await noticeHeading(view, 'pairing-notice'), heading);
-        assert.equal(await noticeDetail(view, 'pairing-notice'), failure.message);
+        assert.equal(await noticeDetails(view, 'pairing-notice'), failure.message);
         assert.deepEqual(await classesOf(view, '#pairing-notice'), ['notice', 'bad']);
         await page.waitForFunction(() => document.getElementById('pairing-count').textContent !== '2 sidor parkopplade'
           && document.getElementById('pairing-count').textContent !== '2 sites paired');
@@ -875,16 +1084,106 @@ for (const each of TRANSPORTS) {
       }
     });
 
-    test('show backups that cannot open the folder shows the folder\'s path to copy', async () => {
-      const view = await openPage({ fixtures: { failures: { reveal: { code: 'IO', message: 'starting the file manager on /data/backups/WEAPONS_PLAYER.rpf: No such file or directory' } } } });
+    test('a notice made in English is drawn again in Swedish, its button and its details toggle too', async () => {
+      const failure = {
+        code: 'ARCHIVE_REPLACED',
+        message: '/games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf is 658240 bytes but its original copy 650048: it was replaced from outside, perhaps by a game update, and is left as it is',
+        facts: { path: '/games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf', length: 658240, originalLength: 650048 },
+      };
+      const view = await openPage({ fixtures: { status: baseStatus({ language: 'en' }), failures: { restore: failure } } });
       const { page } = view;
       await page.waitForFunction(() => window.__stub.idle());
-      await page.locator('#archives li').nth(0).locator('button', { hasText: 'Visa säkerhetskopior' }).click();
+      await page.locator('#archives li').nth(0).locator('button', { hasText: 'Restore original' }).click();
+      await answerQuestion(view, true);
       await waitForNotice(view);
-      assert.equal(await noticeHeading(view), 'Mappen kunde inte öppnas. Säkerhetskopiorna ligger här:');
-      assert.equal(await noticeDetail(view), '/data/backups/WEAPONS_PLAYER.rpf');
-      assert.equal(await page.locator('#archives-notice .mono').evaluate((n) => getComputedStyle(n).userSelect), 'text');
+      await page.waitForFunction(() => window.__stub.idle());
+      assert.equal(await noticeHeading(view), '/games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf is 658240 bytes, its original copy 650048: it was replaced outside the program, perhaps by a game update. It was not put back, so the update stays.');
+      assert.deepEqual(await page.locator('#archives-notice button').allInnerTexts(), ['Put the original back anyway']);
+      assert.equal(await page.locator('#archives-notice summary').innerText(), 'Details');
+      assert.equal(await page.locator('#archives-notice details .mono').isVisible(), false, 'the English message waits behind the toggle');
+      await page.click('#archives-notice summary');
+      assert.equal(await page.locator('#archives-notice details .mono').innerText(), failure.message);
+
+      await page.click('#lang [data-lang="sv"]');
+      assert.equal(await noticeHeading(view), '/games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf är 658240 byte, originalkopian 650048: arkivet har bytts ut utanför programmet, kanske av en speluppdatering. Det lades inte tillbaka, så uppdateringen finns kvar.');
+      assert.deepEqual(await page.locator('#archives-notice button').allInnerTexts(), ['Lägg tillbaka originalet ändå']);
+      assert.equal(await page.locator('#archives-notice summary').innerText(), 'Detaljer');
+      assert.equal(await page.locator('#archives-notice details .mono').innerText(), failure.message, 'still open, still the program\'s words');
+      await shoot(view, 'notice-redrawn-sv.png');
+
+      // The redrawn button still does what it said: the put-back-anyway question, now in Swedish.
+      await page.evaluate(() => { delete window.__stub.failures.restore; });
+      await page.locator('#archives-notice button').click();
+      assert.match(await answerQuestion(view, false), /^WEAPONS_PLAYER\.rpf har bytts ut utanför programmet/);
+      assert.equal((await view.calls('restore')).length, 1, 'cancelled: nothing more runs');
       await view.close();
+    });
+
+    test('a failure shows the page\'s sentence with the facts it carries, the program\'s message under Details', async () => {
+      const cases = [
+        {
+          failure: { code: 'ORIGINAL_MISSING', message: 'the original copy is gone: /games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf.klangbro-original', facts: { path: '/games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf.klangbro-original' } },
+          sv: 'Originalkopian bredvid arkivet är borta: /games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf.klangbro-original finns inte.',
+          en: 'The original copy beside the archive is gone: /games/GTA V/x64/audio/sfx/WEAPONS_PLAYER.rpf.klangbro-original is not there.',
+        },
+        {
+          failure: { code: 'IO', message: 'there is no room for the backup of the archive as it is, which the restore makes first: it needs 1048576 bytes free in /data/backups/WEAPONS_PLAYER.rpf; the archive holds changes that are not kept anywhere else (No space left on device)', facts: { needed: 1048576, folder: '/data/backups/WEAPONS_PLAYER.rpf' } },
+          sv: 'Det finns inte plats för säkerhetskopian som återställningen gör först: den behöver 1,0 MB ledigt i /data/backups/WEAPONS_PLAYER.rpf. Inget ändrades.',
+          en: 'There is no room for the backup the restore makes first: it needs 1.0 MB free in /data/backups/WEAPONS_PLAYER.rpf. Nothing was changed.',
+        },
+      ];
+      for (const lang of ['sv', 'en']) {
+        for (const { failure, ...shown } of cases) {
+          const view = await openPage({ fixtures: { status: baseStatus({ language: lang }), failures: { restore: failure } } });
+          const { page } = view;
+          await page.waitForFunction(() => window.__stub.idle());
+          await page.locator('#archives li').nth(0).locator('button').nth(1).click();
+          await answerQuestion(view, true);
+          await waitForNotice(view);
+          assert.equal(await noticeHeading(view), shown[lang]);
+          assert.equal(await noticeDetails(view), failure.message);
+          assert.equal(await page.locator('#archives-notice summary').innerText(), lang === 'sv' ? 'Detaljer' : 'Details');
+          assert.deepEqual(await classesOf(view, '#archives-notice'), ['notice', 'bad']);
+          if (failure.code === 'IO') await shoot(view, `failure-facts-${lang}.png`);
+          await view.close();
+        }
+      }
+    });
+
+    test('show backups that cannot open shows the folder\'s path with a button that copies it, and takes no notice away', async () => {
+      const words = {
+        sv: { show: 'Visa säkerhetskopior', restore: 'Återställ original', heading: 'Mappen kunde inte öppnas. Säkerhetskopiorna ligger här:', copy: 'Kopiera sökvägen', copied: 'Kopierad' },
+        en: { show: 'Show backups', restore: 'Restore original', heading: 'The folder could not be opened. The backups are here:', copy: 'Copy the path', copied: 'Copied' },
+      };
+      const failure = { code: 'IO', message: 'starting the file manager on /data/backups/WEAPONS_PLAYER.rpf: No such file or directory' };
+      for (const lang of ['sv', 'en']) {
+        const t = words[lang];
+        const view = await openPage({ fixtures: { status: baseStatus({ language: lang }), failures: { reveal: failure } } });
+        const { page } = view;
+        await page.waitForFunction(() => window.__stub.idle());
+        await page.evaluate(() => document.addEventListener('copy', () => { window.__copied = String(document.getSelection()); }));
+        // The restore's notice names the backup it made; looking for the folder must not take it away.
+        await page.locator('#archives li').nth(0).locator('button', { hasText: t.restore }).click();
+        await answerQuestion(view, true);
+        await waitForNotice(view);
+        await page.waitForFunction(() => window.__stub.idle());
+        const restored = await noticeHeading(view);
+
+        await page.locator('#archives li').nth(0).locator('button', { hasText: t.show }).click();
+        await waitForNotice(view, 'reveal-notice');
+        assert.equal(await noticeHeading(view, 'reveal-notice'), t.heading);
+        assert.equal(await noticeDetail(view, 'reveal-notice'), '/data/backups/WEAPONS_PLAYER.rpf');
+        assert.equal(await noticeDetails(view, 'reveal-notice'), failure.message);
+        assert.equal(await page.locator('#reveal-notice > .mono').evaluate((n) => getComputedStyle(n).userSelect), 'text');
+        assert.equal(await isHidden(view, '#archives-notice'), false, 'the restore\'s notice stays');
+        assert.equal(await noticeHeading(view), restored);
+
+        await page.locator('#reveal-notice button', { hasText: t.copy }).click();
+        await page.waitForFunction((done) => [...document.querySelectorAll('#reveal-notice button')].some((b) => b.textContent === done), t.copied);
+        assert.equal(await page.evaluate(() => window.__copied), '/data/backups/WEAPONS_PLAYER.rpf');
+        await shoot(view, `reveal-failed-${lang}.png`);
+        await view.close();
+      }
     });
 
     test('the found folder is offered only when it differs from the chosen one, and the choice stays when cancelled', async () => {

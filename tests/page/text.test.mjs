@@ -148,11 +148,55 @@ test('failure text: own text for a known code, else the message, else the value 
   assert.equal(failureText(sv, null), 'null');
 });
 
-test('a failure shows the page\'s sentence as heading and the program\'s message below it', () => {
+test('a failure shows the page\'s sentence as heading and the program\'s message as its details', () => {
   const io = { code: 'IO', message: 'writing the settings to /home/p/.config/x/settings.json.tmp: No space left on device' };
-  assert.deepEqual(failureParts(en, io), { heading: 'The file could not be read or written.', detail: io.message });
-  assert.deepEqual(failureParts(sv, { code: 'DISK_ON_FIRE', message: 'new' }), { heading: 'new', detail: '' });
-  assert.deepEqual(failureParts(en, 'missing argument'), { heading: 'missing argument', detail: '' });
+  assert.deepEqual(failureParts(en, io), { heading: 'The file could not be read or written.', details: io.message });
+  assert.deepEqual(failureParts(sv, { code: 'DISK_ON_FIRE', message: 'new' }), { heading: 'new', details: '' });
+  assert.deepEqual(failureParts(en, 'missing argument'), { heading: 'missing argument', details: '' });
+});
+
+test('a failure\'s facts go into the page\'s own sentence in either language; without them the plain one', () => {
+  const hash = (digit) => digit.repeat(64);
+  const cases = [
+    // code, facts, Swedish, English
+    ['ARCHIVE_MISSING', { path: 'C:\\G\\RESIDENT.rpf' }, 'Arkivet C:\\G\\RESIDENT.rpf saknas.', 'The archive C:\\G\\RESIDENT.rpf is missing.'],
+    ['ARCHIVE_REPLACED', { path: '/g/R.rpf', length: 658240, originalLength: 650048 },
+      '/g/R.rpf är 658240 byte, originalkopian 650048: arkivet har bytts ut utanför programmet, kanske av en speluppdatering. Det lades inte tillbaka, så uppdateringen finns kvar.',
+      '/g/R.rpf is 658240 bytes, its original copy 650048: it was replaced outside the program, perhaps by a game update. It was not put back, so the update stays.'],
+    ['ORIGINAL_TAMPERED', { recorded: hash('a'), actual: hash('b') },
+      'Originalkopian stämmer inte längre med sin hash (sparad aaaaaaaaaaaa\u2026, nu bbbbbbbbbbbb\u2026) och lades inte tillbaka.',
+      'The original copy no longer matches its hash (recorded aaaaaaaaaaaa\u2026, now bbbbbbbbbbbb\u2026) and was not put back.'],
+    ['NOT_GAME_FOLDER', { folder: 'D:\\GTA V\\x64\\audio\\sfx', suggestion: 'D:\\GTA V' },
+      String.raw`D:\GTA V\x64\audio\sfx har inget x64\audio\sfx\RESIDENT.rpf eller WEAPONS_PLAYER.rpf i sig. Mappen ligger i spelmappen D:\GTA V: välj den i stället.`,
+      String.raw`D:\GTA V\x64\audio\sfx has no x64\audio\sfx\RESIDENT.rpf or WEAPONS_PLAYER.rpf in it. It lies inside the game folder D:\GTA V: choose that one instead.`],
+    ['NOT_GAME_FOLDER', { folder: 'D:\\Spel' },
+      String.raw`D:\Spel har inget x64\audio\sfx\RESIDENT.rpf eller WEAPONS_PLAYER.rpf i sig.`,
+      String.raw`D:\Spel has no x64\audio\sfx\RESIDENT.rpf or WEAPONS_PLAYER.rpf in it.`],
+    ['IO', { needed: 650048, folder: '/b/RESIDENT.rpf' },
+      'Det finns inte plats för säkerhetskopian som återställningen gör först: den behöver 635 kB ledigt i /b/RESIDENT.rpf. Inget ändrades.',
+      'There is no room for the backup the restore makes first: it needs 635 kB free in /b/RESIDENT.rpf. Nothing was changed.'],
+    ['IO', { needed: 157286400, folder: '/b' }, /behöver 150,0 MB ledigt i \/b\./, /needs 150\.0 MB free in \/b\./],
+    ['IO', { path: '/g/x64/audio/sfx/RESIDENT.rpf' }, 'Filen /g/x64/audio/sfx/RESIDENT.rpf kunde inte läsas eller skrivas.',
+      'The file /g/x64/audio/sfx/RESIDENT.rpf could not be read or written.'],
+    ['TOO_LONG', { given: 40061, old: 30060, over: 1, room: 40060 }, 'Ljudet är 40061 byte, 1 byte mer än platsen rymmer (40060 byte).',
+      'The sound is 40061 bytes, 1 byte more than the slot has room for (40060 bytes).'],
+    // Facts that a sentence cannot use: the plain sentence for the code.
+    ['ARCHIVE_REPLACED', { path: '/g/R.rpf' }, sv.errors.ARCHIVE_REPLACED, en.errors.ARCHIVE_REPLACED],
+    ['IO', { step: 'odd' }, sv.errors.IO, en.errors.IO],
+    ['ORIGINAL_MISSING', [], sv.errors.ORIGINAL_MISSING, en.errors.ORIGINAL_MISSING],
+  ];
+  for (const [code, facts, swedish, english] of cases) {
+    const failure = { code, message: 'the English message', facts };
+    for (const [t, expected] of [[sv, swedish], [en, english]]) {
+      const shown = failureText(t, failure);
+      if (expected instanceof RegExp) assert.match(shown, expected, code);
+      else assert.equal(shown, expected, `${code} ${JSON.stringify(facts)}`);
+      assert.equal(failureParts(t, failure).details, 'the English message');
+    }
+  }
+  const linux = textsFor('en', 'linux');
+  assert.equal(failureText(linux, { code: 'NOT_GAME_FOLDER', message: 'm', facts: { folder: '/g/x64', suggestion: '/g' } }),
+    '/g/x64 has no x64/audio/sfx/RESIDENT.rpf or WEAPONS_PLAYER.rpf in it. It lies inside the game folder /g: choose that one instead.');
 });
 
 test('words: Swedish pairing words are parkoppling forms throughout', () => {

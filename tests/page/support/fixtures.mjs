@@ -62,11 +62,14 @@ export function notFoundStatus() {
   return status;
 }
 
+// A container as the listing gives it; its room is its length unless a shorter sound of the program's left
+// the game's room zero-filled behind it.
 function container(overrides) {
-  return {
+  const info = {
     index: 0, offset: 0, length: 1536, capacity: 2048, streams: 1, sampleRate: 44100, seconds: 2,
     file: null, nameSv: null, nameEn: null, certainty: 'unknown', ...overrides,
   };
+  return { ...info, room: overrides.room ?? info.length };
 }
 
 export function baseListings() {
@@ -80,8 +83,8 @@ export function baseListings() {
         container({ index: 0, offset: 2048, file: 'ptl_pistol', nameSv: 'Pistol', nameEn: 'Pistol', certainty: 'id' }),
         container({ index: 1, offset: 4096, length: 511, capacity: 512, streams: 2, sampleRate: null, seconds: 0 }),
         container({
-          index: 2, offset: 8192, length: 40960, capacity: 40960, streams: 3, sampleRate: 32000, seconds: 1.25,
-          file: 'ptl_rifle', nameSv: 'Automatkarbin', nameEn: 'Assault rifle', certainty: 'guess',
+          index: 2, offset: 8192, length: 40960, capacity: 51200, streams: 3, sampleRate: 32000, seconds: 1.25,
+          file: 'ptl_rifle', nameSv: 'Automatkarbin', nameEn: 'Assault rifle', certainty: 'guess', room: 51200,
         }),
       ],
       unreachable: [
@@ -171,7 +174,7 @@ export function withDefaults(given) {
       choose_game_folder: null,
       use_found_folder: null,
       new_code: 'NEWCDE',
-      forget_pairings: null,
+      forget_pairings: given.forgetPairings ?? { forgotten: 2 },
       sounds: given.sounds ?? noSounds(),
       put_back: given.putBack ?? { archive: 'RESIDENT.rpf', sounds: [] },
     },
