@@ -20,13 +20,14 @@ session_end() {
   rm -rf "$session_dir"
 }
 
-# settings.json as the program writes it, with a language chosen.
-# settings.json with the language and, when given, a chosen game folder (a plain path without quotes).
+# settings.json as the program writes it, with the language, when given a chosen game folder (a plain path
+# without quotes) and, when given, the stored form of one paired site's token (its "sha256:" digest).
 prepare_language() {
   mkdir -p "$data_dir"
-  local folder=null
+  local folder=null tokens=""
   [ -n "${2:-}" ] && folder="\"$2\""
-  printf '{\n  "gameFolder": %s,\n  "language": "%s",\n  "port": null,\n  "tokens": []\n}' "$folder" "$1" \
+  [ -n "${3:-}" ] && tokens="\"$3\""
+  printf '{\n  "gameFolder": %s,\n  "language": "%s",\n  "port": null,\n  "tokens": [%s]\n}' "$folder" "$1" "$tokens" \
     >"$data_dir/settings.json"
 }
 
