@@ -763,7 +763,10 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       keepOrDropNotice(stamp, number);
       if (force || stamp !== state.listingsStamp) await relist(stamp);
     } catch (failure) {
-      showFailure(failure, 'archives-notice', undefined, { fromRefresh: true });
+      // The same failure again leaves its notice as it is (an open Details stays open).
+      const key = failure instanceof Error ? String(failure) : JSON.stringify(failure ?? null) ?? String(failure);
+      if (state.notice?.fromRefresh && state.notice.key === key) return;
+      showFailure(failure, 'archives-notice', undefined, { fromRefresh: true, key });
     }
   }
 

@@ -570,6 +570,18 @@ describe('the page', () => {
     await nextRefresh(view);
     assert.equal(await noticeHeading(view), 'missing argument limit for journal');
     assert.equal(await page.locator('#log li').count(), 3);
+
+    // The same failure on the next refreshes leaves the notice as the player left it.
+    await page.evaluate(() => { window.__stub.failures.journal = { code: 'IO', message: 'reading the journal: disk trouble' }; });
+    await nextRefresh(view);
+    await page.click('#archives-notice summary');
+    await nextRefresh(view);
+    await nextRefresh(view);
+    assert.equal(await page.locator('#archives-notice details').evaluate((n) => n.open), true);
+    assert.equal(await page.locator('#archives-notice details .mono').innerText(), 'reading the journal: disk trouble');
+    await page.evaluate(() => { delete window.__stub.failures.journal; });
+    await nextRefresh(view);
+    assert.ok(await isHidden(view, '#archives-notice'), 'gone once a refresh works');
     await view.close();
   });
 
