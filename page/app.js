@@ -156,7 +156,14 @@ export function soundWhy(t, sound) {
   return typeof why === 'string' ? why : '';
 }
 
-export function soundStateStyle(state) {
+// The state word, or that the archive itself is missing, whatever the state word.
+export function soundStateText(t, sound) {
+  if (sound.reason === 'archiveMissing') return t.sounds.archiveMissing;
+  return lookup(t.sounds.state, sound.state) ?? String(sound.state);
+}
+
+export function soundStateStyle(state, reason) {
+  if (reason === 'archiveMissing') return 'warn';
   if (state === 'inPlace') return 'ok';
   if (state === 'takenOut' || state === 'noRoom') return 'warn';
   return '';
@@ -576,10 +583,10 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
   function soundItem(kept, sound) {
     const t = state.t;
     const head = make('div', 'item-head');
-    const style = soundStateStyle(sound.state);
+    const style = soundStateStyle(sound.state, sound.reason);
     head.append(
       make('span', 'name', soundName(t, state.lang, sound)),
-      make('span', style ? `tag ${style}` : 'tag', lookup(t.sounds.state, sound.state) ?? String(sound.state)),
+      make('span', style ? `tag ${style}` : 'tag', soundStateText(t, sound)),
     );
     const text = make('div', 'item-text');
     text.append(head, make('div', 'mono', soundDetails(t, state.lang, sound)));

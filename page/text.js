@@ -231,6 +231,7 @@ const sv = {
       noRoom: 'Får inte plats',
       gone: 'Filen finns inte',
     },
+    archiveMissing: 'Arkivet saknas',
     stateWhy: {
       takenOut: 'Spelets egen fil ligger där igen. Ljudet kan läggas tillbaka.',
       noRoom: (room) => `Spelets fil är nu bara ${wholeKilobytes(room)} kB, kortare än ljudet.`,
@@ -423,6 +424,7 @@ const en = {
       noRoom: 'No room',
       gone: 'Gone',
     },
+    archiveMissing: 'Archive missing',
     stateWhy: {
       takenOut: 'The game\'s own file is back in its place. The sound can be put back.',
       noRoom: (room) => `The game\'s file is now only ${wholeKilobytes(room)} kB, shorter than the sound.`,

@@ -836,6 +836,8 @@ describe('the page', () => {
       await page.waitForFunction(() => document.querySelectorAll('#sounds li').length === 3);
       const why = await page.locator('#sounds li .secondary').allInnerTexts();
       assert.deepEqual(why, [t.missing, t.restored, t.restored]);
+      assert.equal(await page.locator('#sounds li .tag').nth(0).evaluate((n) => `${n.className}: ${n.textContent}`),
+        lang === 'sv' ? 'tag warn: Arkivet saknas' : 'tag warn: Archive missing');
       assert.equal(await page.locator('#sounds .archive-block').nth(0).locator('button').count(), 0, 'nothing to write into');
       const all = page.locator('#sounds .archive-block').nth(1).locator('button', { hasText: t.all });
       assert.deepEqual(await all.evaluate((n) => [...n.classList]), ['sm'], 'the player\'s own restore: no bright invitation');
