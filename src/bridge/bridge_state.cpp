@@ -5,6 +5,6 @@
 namespace klangbro {
 
 BridgeState::BridgeState(std::shared_ptr<AppState> app_state)
-    : app(std::move(app_state)), pairing{next_pairing_code(), 0} {}
+    : app(std::move(app_state)), pairing{next_pairing_code(), 0, false} {}
 
 }  // namespace klangbro

@@ -16,6 +16,7 @@ namespace klangbro {
 struct PairingState {
   std::string code;
   std::uint32_t wrong_attempts = 0;
+  bool renewed_after_wrong_codes = false;  // this code replaced one that had too many wrong entries
 };
 
 class BridgeState {

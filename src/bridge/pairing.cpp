@@ -57,7 +57,7 @@ Result<PairingAttempt> count_wrong_entry(PairingState& pairing) {
   }
   auto fresh = draw_code();
   if (!fresh) return fail(fresh.error());
-  pairing = PairingState{*fresh, 0};
+  pairing = PairingState{*fresh, 0, true};
   return PairingAttempt{std::nullopt, 0, std::nullopt};
 }
 
@@ -76,6 +76,7 @@ nlohmann::ordered_json pairing_info_to_json(const PairingInfo& info) {
   json["code"] = info.code;
   json["port"] = info.port;
   json["pairedSites"] = info.paired_sites;
+  if (info.renewed_after_wrong_codes) json["renewedAfterWrongCodes"] = true;
   return json;
 }
 
@@ -84,6 +85,7 @@ PairingInfo pairing_info(BridgeState& bridge) {
   {
     std::scoped_lock lock(bridge.pairing_mutex);
     info.code = bridge.pairing.code;
+    info.renewed_after_wrong_codes = bridge.pairing.renewed_after_wrong_codes;
   }
   info.port = bridge.port.load();
   info.paired_sites = bridge.app->settings_copy().tokens.size();
@@ -93,13 +95,18 @@ PairingInfo pairing_info(BridgeState& bridge) {
 std::string renew_pairing_code(BridgeState& bridge) {
   std::string code = next_pairing_code();
   std::scoped_lock lock(bridge.pairing_mutex);
-  bridge.pairing = PairingState{code, 0};
+  bridge.pairing = PairingState{code, 0, false};
   return code;
 }
 
-Result<void> forget_pairings(BridgeState& bridge) {
-  bridge.app->change_settings([](Settings& settings) { settings.tokens.clear(); });
-  return bridge.app->save_settings();
+Result<std::uint64_t> forget_pairings(BridgeState& bridge) {
+  std::uint64_t forgotten = 0;
+  bridge.app->change_settings([&](Settings& settings) {
+    forgotten = settings.tokens.size();
+    settings.tokens.clear();
+  });
+  if (auto saved = bridge.app->save_settings(); !saved) return fail(saved.error());
+  return forgotten;
 }
 
 Result<PairingAttempt> try_pairing_code(BridgeState& bridge, std::string_view entered) {
@@ -119,7 +126,7 @@ Result<PairingAttempt> try_pairing_code(BridgeState& bridge, std::string_view en
                         "the pairing could not be saved in settings.json and lasts only until the program ends: " +
                             saved.error().message};
   }
-  bridge.pairing = PairingState{*fresh, 0};
+  bridge.pairing = PairingState{*fresh, 0, false};
   return PairingAttempt{std::move(*token), 0, std::move(not_saved)};
 }
 

@@ -25,12 +25,16 @@ struct PairingInfo {
   std::string code;
   std::uint16_t port = 0;
   std::uint64_t paired_sites = 0;
+  // The code shown was made because the one before had too many wrong entries ("renewedAfterWrongCodes", only
+  // when true), until the player asks for a new code.
+  bool renewed_after_wrong_codes = false;
 };
 nlohmann::ordered_json pairing_info_to_json(const PairingInfo& info);
 
 PairingInfo pairing_info(BridgeState& bridge);
 std::string renew_pairing_code(BridgeState& bridge);
-Result<void> forget_pairings(BridgeState& bridge);
+// How many paired sites were shut out.
+Result<std::uint64_t> forget_pairings(BridgeState& bridge);
 
 // One entry of the code: a new token when it was right, else the entries left for this code
 // (0: that was the last one and a new code is shown).

@@ -107,7 +107,13 @@ DecodedCall new_code_command(const CommandCall& call) {
 }
 
 DecodedCall forget_pairings_command(const CommandCall& call) {
-  return [bridge = call.state.bridge] { return done_or_failure(forget_pairings(*bridge)); };
+  return [bridge = call.state.bridge] {
+    auto forgotten = forget_pairings(*bridge);
+    if (!forgotten) return CommandOutcome::failure(forgotten.error());
+    nlohmann::ordered_json answer;
+    answer["forgotten"] = *forgotten;
+    return CommandOutcome::answer(answer);
+  };
 }
 
 }  // namespace klangbro

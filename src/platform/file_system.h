@@ -50,6 +50,9 @@ class FileSystem {
   virtual SysResult<void> move_replace(const path& from, const path& to) = 0;
   virtual SysResult<void> move_no_replace(const path& from, const path& to) = 0;
   virtual SysResult<FileStamp> file_stamp(const path& file) = 0;
+  virtual SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns) = 0;
+  virtual SysResult<std::uint32_t> file_mode(const path& file) = 0;
+  virtual SysResult<void> set_file_mode(const path& file, std::uint32_t mode) = 0;
   virtual SysResult<std::string> sha256_file_hex(const path& file) = 0;
 };
 
@@ -71,6 +74,9 @@ class SystemFileSystem final : public FileSystem {
   SysResult<void> move_replace(const path& from, const path& to) override;
   SysResult<void> move_no_replace(const path& from, const path& to) override;
   SysResult<FileStamp> file_stamp(const path& file) override;
+  SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns) override;
+  SysResult<std::uint32_t> file_mode(const path& file) override;
+  SysResult<void> set_file_mode(const path& file, std::uint32_t mode) override;
   SysResult<std::string> sha256_file_hex(const path& file) override;
 };
 
@@ -96,6 +102,9 @@ class FileSystemWrapper : public FileSystem {
   SysResult<void> move_replace(const path& from, const path& to) override;
   SysResult<void> move_no_replace(const path& from, const path& to) override;
   SysResult<FileStamp> file_stamp(const path& file) override;
+  SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns) override;
+  SysResult<std::uint32_t> file_mode(const path& file) override;
+  SysResult<void> set_file_mode(const path& file, std::uint32_t mode) override;
   SysResult<std::string> sha256_file_hex(const path& file) override;
 
   FileSystem& target() { return *target_; }

@@ -81,6 +81,21 @@ SysResult<FileStamp> FileSystemWrapper::file_stamp(const path& file) {
   return target_->file_stamp(file);
 }
 
+SysResult<void> FileSystemWrapper::set_modified_time(const path& file, std::int64_t unix_ns) {
+  if (auto refused = before_call("set_modified_time"); !refused) return refused;
+  return target_->set_modified_time(file, unix_ns);
+}
+
+SysResult<std::uint32_t> FileSystemWrapper::file_mode(const path& file) {
+  if (auto refused = before_call("file_mode"); !refused) return std::unexpected(refused.error());
+  return target_->file_mode(file);
+}
+
+SysResult<void> FileSystemWrapper::set_file_mode(const path& file, std::uint32_t mode) {
+  if (auto refused = before_call("set_file_mode"); !refused) return refused;
+  return target_->set_file_mode(file, mode);
+}
+
 SysResult<std::string> FileSystemWrapper::sha256_file_hex(const path& file) {
   if (auto refused = before_call("sha256_file_hex"); !refused) return std::unexpected(refused.error());
   return target_->sha256_file_hex(file);

@@ -83,6 +83,11 @@ SysResult<FileStamp> file_stamp(const path& file);
 // Sets the file's modification time, in nanoseconds since 1970-01-01 UTC (negative for earlier times); the
 // system keeps it to its own precision (100 ns on Windows).
 SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns);
+// The file's permission bits (07777) as the system keeps them; 0 on Windows, where a file's rights come
+// from its folder.
+SysResult<std::uint32_t> file_mode(const path& file);
+// Sets the permission bits (07777); nothing to do on Windows.
+SysResult<void> set_file_mode(const path& file, std::uint32_t mode);
 
 // The path as UTF-8 text; what the system's path holds that is not valid Unicode becomes U+FFFD.
 std::string path_text(const path& p);

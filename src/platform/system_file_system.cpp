@@ -77,6 +77,16 @@ SysResult<void> SystemFileSystem::move_no_replace(const path& from, const path& 
 
 SysResult<FileStamp> SystemFileSystem::file_stamp(const path& file) { return platform::file_stamp(file); }
 
+SysResult<void> SystemFileSystem::set_modified_time(const path& file, std::int64_t unix_ns) {
+  return platform::set_modified_time(file, unix_ns);
+}
+
+SysResult<std::uint32_t> SystemFileSystem::file_mode(const path& file) { return platform::file_mode(file); }
+
+SysResult<void> SystemFileSystem::set_file_mode(const path& file, std::uint32_t mode) {
+  return platform::set_file_mode(file, mode);
+}
+
 SysResult<std::string> SystemFileSystem::sha256_file_hex(const path& file) { return platform::sha256_file_hex(file); }
 
 }  // namespace klangbro::platform

@@ -136,6 +136,33 @@ TEST(Pairing, CountsFiveWrongCodesThenShowsANewOne) {
   EXPECT_EQ(enter_code(fixture, code).status, 403u);
 }
 
+// The card says why the code changed while that code is the one shown: wrong entries on it do not clear the
+// word, a new code asked for does, and so does a pairing (which draws a fresh code too).
+TEST(Pairing, TheCardSaysWhenTheCodeWasRenewedAfterWrongEntries) {
+  BridgeFixture fixture;
+  const auto renewed_word = [&] {
+    return pairing_info_to_json(pairing_info(*fixture.bridge)).contains("renewedAfterWrongCodes");
+  };
+  EXPECT_FALSE(renewed_word());
+  const auto five_wrong = [&] {
+    for (std::uint32_t i = 0; i < WRONG_CODE_LIMIT; ++i) enter_code(fixture, wrong_code_for(fixture.current_code()));
+  };
+  five_wrong();
+  const PairingInfo info = pairing_info(*fixture.bridge);
+  EXPECT_TRUE(info.renewed_after_wrong_codes);
+  EXPECT_EQ(pairing_info_to_json(info).dump(), R"({"code":")" + info.code + R"(","port":)" +
+                                                   std::to_string(fixture.port()) +
+                                                   R"(,"pairedSites":0,"renewedAfterWrongCodes":true})");
+  enter_code(fixture, wrong_code_for(fixture.current_code()));
+  EXPECT_TRUE(renewed_word()) << "a wrong entry on the new code is no new renewal";
+  renew_pairing_code(*fixture.bridge);
+  EXPECT_FALSE(renewed_word()) << "the player asked for this code";
+  five_wrong();
+  EXPECT_TRUE(renewed_word());
+  fixture.pair();
+  EXPECT_FALSE(renewed_word()) << "the code after a pairing was not made for wrong entries";
+}
+
 TEST(Pairing, NewCodeResetsTheCountAndKeepsTokens) {
   BridgeFixture fixture;
   const std::string token = fixture.pair();
@@ -207,7 +234,10 @@ TEST(Pairing, ForgettingRefusesEveryEarlierTokenAndKeepsTheCode) {
   const std::string second = fixture.pair();
   EXPECT_EQ(pairing_info(*fixture.bridge).paired_sites, 2u);
   const std::string code = fixture.current_code();
-  ASSERT_TRUE(forget_pairings(*fixture.bridge).has_value());
+  const auto forgotten = forget_pairings(*fixture.bridge);
+  ASSERT_TRUE(forgotten.has_value());
+  EXPECT_EQ(*forgotten, 2u) << "both sites are shut out";
+  EXPECT_EQ(forget_pairings(*fixture.bridge).value_or(99), 0u) << "none is left to shut out";
   for (const auto& token : {first, second}) EXPECT_EQ(fixture.send_with_token(get("/log"), token).status, 401u);
   const auto status = nlohmann::json::parse(fixture.send_with_token(get("/status"), first).body);
   EXPECT_FALSE(status["paired"]);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_fixture.h"
+#include "platform/files.h"
 #include "support/awc_builder.h"
 
 namespace klangbro {
@@ -133,6 +134,15 @@ TEST_F(Routes, RefusesReplacementsThatDoNotFit) {
 
 TEST_F(Routes, RestoreBeforeAnyWriteHasNoOriginal) {
   expect_error(paired(request("POST", "/restore/resident")), 404, "NO_ORIGINAL");
+}
+
+// Nothing of the program's lies where the archive was: it is missing, and the reply names where.
+TEST_F(Routes, RestoringAMissingArchiveNeverWrittenSaysItIsMissing) {
+  std::filesystem::remove(fixture.weapons());
+  const auto reply = paired(request("POST", "/restore/weapons_player"));
+  expect_error(reply, 404, "ARCHIVE_MISSING");
+  EXPECT_EQ(json_of(reply)["facts"]["path"], platform::path_text(fixture.weapons()));
+  EXPECT_FALSE(std::filesystem::exists(fixture.weapons()));
 }
 
 TEST_F(Routes, ReportsAMissingArchive) {

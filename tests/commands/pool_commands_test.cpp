@@ -121,7 +121,7 @@ TEST_F(PoolCommands, ForgetPairingsEmptiesTheTokensAndKeepsTheCode) {
   });
   const auto before = answer_of("pairing");
   EXPECT_EQ(before["pairedSites"], 2);
-  ASSERT_TRUE(answer_of("forget_pairings").is_null());
+  EXPECT_EQ(answer_of("forget_pairings").dump(), R"({"forgotten":2})");
   const auto after = answer_of("pairing");
   EXPECT_EQ(after["pairedSites"], 0);
   EXPECT_EQ(after["code"], before["code"]);

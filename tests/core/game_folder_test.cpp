@@ -215,6 +215,30 @@ TEST_F(GameFolderSearch, SetGameFolderRefusesAFolderWithoutArchives) {
   EXPECT_FALSE(fs::exists(app.settings_path));
 }
 
+// Choosing the archives' folder, or one on the way to it, is refused with the game folder above it named.
+TEST_F(GameFolderSearch, AFolderInsideTheGameNamesTheGameFolderAbove) {
+  const fs::path game = folder / "Grand Theft Auto V";
+  make_archive(game, "RESIDENT.rpf");
+  AppState app = make_app(GameSearchSources{});
+  const std::pair<fs::path, std::optional<fs::path>> cases[] = {
+      {game / "x64" / "audio" / "sfx", game},
+      {game / "x64" / "audio", game},
+      {game / "x64", game},
+      {game / "x64" / "audio" / "sfx" / "", game},
+      {game / "X64" / "Audio", game},
+      {game / "x64" / "audio" / "other", std::nullopt},
+      {game / "mods", std::nullopt},
+      {folder / "x64" / "audio" / "sfx", std::nullopt},  // above it is no game folder
+  };
+  for (const auto& [chosen, above] : cases) {
+    fs::create_directories(chosen);
+    const auto set = set_game_folder(app, chosen);
+    ASSERT_FALSE(set.has_value()) << chosen;
+    EXPECT_EQ(set.error(), errors::not_game_folder(chosen, above)) << chosen;
+  }
+  EXPECT_EQ(app.settings_copy().game_folder, std::nullopt);
+}
+
 TEST_F(GameFolderSearch, SetGameFolderStoresAndSavesTheChoiceOrClearsIt) {
   make_archive(folder / "game", "RESIDENT.rpf");
   AppState app = make_app(GameSearchSources{});

@@ -88,6 +88,53 @@ TEST_F(PutBackTest, EachKeptSoundStandsAsTheArchiveIsNow) {
   EXPECT_EQ(report->archives[1].sounds[0].state, SoundState::Gone);
 }
 
+// Why a sound is out, so that the page tells the player's own restore from an update or the launcher.
+TEST_F(PutBackTest, TheCardSaysWhenTheSoundsWereTakenOutByTheRestoreOrTheArchiveIsMissing) {
+  const auto reasons = [&] {
+    auto report = sounds_report(*app);
+    EXPECT_TRUE(report) << report.error().message;
+    std::vector<std::string> words;
+    if (report) {
+      for (const SoundPlace& place : report->archives[1].sounds) words.emplace_back(place.reason.value_or("-"));
+    }
+    return words;
+  };
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"-", "-"}));
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
+  EXPECT_EQ(states(), (std::vector<std::string>{"takenOut", "takenOut"}));
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"restored", "restored"}));
+
+  // Putting one back is the program's own write (and makes it the newest kept sound): the other is still out by
+  // the restore.
+  ASSERT_TRUE(put_back_sounds(*app, Archive::Resident, StreamIds{77}, Actor::App));
+  EXPECT_EQ(states(), (std::vector<std::string>{"takenOut", "inPlace"}));
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"restored", "-"}));
+
+  // The launcher brings the exact original back: that is no restore of the player's for the sound put back.
+  write_file(game.resident, original);
+  EXPECT_EQ(states(), (std::vector<std::string>{"takenOut", "takenOut"}));
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"restored", "-"}));
+
+  install_update();
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"-", "-"}));
+
+  fs::remove(game.resident);
+  write_file(game.weapons, "keeps the folder a game folder");
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"archiveMissing", "archiveMissing"}));
+}
+
+TEST_F(PutBackTest, AWriteAfterTheRestoreFromOutsideIsNoRestoreOfThePlayers) {
+  ASSERT_TRUE(restore_archive(*app, Archive::Resident, Actor::App));
+  std::string changed = original;
+  changed[layout.last_offset + 100] = static_cast<char>(changed[layout.last_offset + 100] ^ 1);
+  write_file(game.resident, changed);
+  auto report = sounds_report(*app);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->archives[1].sounds[0].state, SoundState::TakenOut);
+  EXPECT_FALSE(report->archives[1].sounds[0].reason) << "the archive is no longer what the restore put back";
+  EXPECT_EQ(sound_place_to_json(report->archives[1].sounds[0]).contains("reason"), false);
+}
+
 // One byte of the zero fill after a kept sound changed: the slot no longer holds exactly what was written, and
 // the game's container is not there either.
 TEST_F(PutBackTest, AChangedByteInTheZeroFillTakesTheSoundOutOfPlace) {

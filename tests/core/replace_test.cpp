@@ -15,6 +15,7 @@
 #include "core/state/archive_state.h"
 #include "core/writes/dated_backup.h"
 #include "core/writes/original_copy.h"
+#include "core/records/kept_sounds.h"
 #include "core/records/original_records.h"
 #include "support/game_fixture.h"
 #include "core/reports/reports.h"
@@ -123,6 +124,25 @@ TEST_F(ReplaceTest, WritingTheSameBytesLeavesTheStateOriginal) {
   EXPECT_EQ(report->state, "original");
 }
 
+// A site that writes back what the slot holds made no sound: the write is made and journalled as any write, but
+// nothing is kept for it, and a kept sound written again stays as it was kept.
+TEST_F(ReplaceTest, BytesTheSlotHoldsAlreadyMakeNoKeptSound) {
+  const auto kept = [&] { return load_kept_sounds(test::system_files(), game.backups()).sounds; };
+  auto same = replace(2, layout.last);
+  ASSERT_TRUE(same) << same.error().message;
+  EXPECT_TRUE(same->warnings.empty());
+  EXPECT_TRUE(kept().empty()) << "the game's own container is no sound of the player's";
+  EXPECT_EQ(kinds_oldest_first(app->journal), (std::vector<EntryKind>{EntryKind::Original, EntryKind::Patch}));
+
+  const auto sound = awc_of_length(1200, 5);
+  ASSERT_TRUE(replace(1, sound));
+  const auto first = kept();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(replace(1, sound));
+  EXPECT_EQ(kept(), first);
+  EXPECT_EQ(kinds_oldest_first(app->journal).size(), 4u) << "each write has its patch line";
+}
+
 TEST_F(ReplaceTest, PuttingEveryOriginalByteBackMakesTheStateOriginalAgain) {
   auto changed = replace(1, awc_of_length(2000, 5));
   ASSERT_TRUE(changed);
@@ -149,7 +169,7 @@ TEST_F(ReplaceTest, RefusalsLeaveNothingBehind) {
     std::vector<std::byte> bytes;
     CoreError error;
   } cases[] = {
-      {"one byte too long", 1, awc_of_length(2001, 5), errors::too_long(2001, 2000)},
+      {"one byte too long", 1, awc_of_length(2001, 5), errors::too_long(2001, 2000, 2000)},
       {"empty body", 1, {}, errors::not_awc()},
       {"bytes after the tables' end", 1, with_tail, errors::not_awc_size(1000, 1010)},
       {"index equal to the count", 3, awc_of_length(100, 5), errors::no_such_container(3)},
@@ -161,8 +181,9 @@ TEST_F(ReplaceTest, RefusalsLeaveNothingBehind) {
     expect_untouched();
   }
   EXPECT_EQ(error_to_json(replace(1, awc_of_length(2001, 5)).error()).dump(),
-            R"({"code":"TOO_LONG","message":"the replacement is 2001 bytes, the old container 2000: 1 bytes too many",)"
-            R"("extra":1,"max":2000})");
+            R"({"code":"TOO_LONG","message":"the replacement is 2001 bytes, the room in the slot 2000 (the old )"
+            R"(container 2000): 1 bytes too many","extra":1,"max":2000,"facts":{"given":2001,"old":2000,"over":1,)"
+            R"("room":2000}})");
 }
 
 TEST_F(ReplaceTest, MissingGameOrArchiveIsReported) {
@@ -242,9 +263,10 @@ TEST_F(ReplaceTest, LeftoversOfAnInterruptedFirstWriteDoNoHarm) {
 }
 
 TEST_F(ReplaceTest, RepeatedReplacementsKeepTheArchiveSize) {
-  // Each write makes the container shorter by its own tables; each later one must fit the new length.
+  // Each write makes the container shorter by its own tables; the game container's room stays, zero-filled.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(replace(2, awc_of_length(4500 - 500 * i, 6)));
-  EXPECT_EQ(replace(2, awc_of_length(3501, 6)).error(), errors::too_long(3501, 3500));
+  EXPECT_EQ(replace(2, awc_of_length(5001, 6)).error(), errors::too_long(5001, 3500, 5000));
+  ASSERT_TRUE(replace(2, awc_of_length(5000, 6)));
   EXPECT_EQ(read_file(game.resident).size(), before.size());
 }
 

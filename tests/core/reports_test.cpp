@@ -114,6 +114,26 @@ TEST_F(ReportsTest, StatusKeepsTheRecordOfADeletedArchive) {
   EXPECT_TRUE(resident.original);
 }
 
+// Only an archive of another length than its recorded original asks for the forced restore.
+TEST_F(ReportsTest, StatusSaysWhenAnArchiveWasReplacedFromOutside) {
+  game.write_resident();
+  write_file(game.weapons, "keeps the folder a game folder");
+  const auto app = game.make_app();
+  const auto replaced_word = [&] { return status_to_json(build_status(*app))["archives"][1].contains("replaced"); };
+  EXPECT_FALSE(replaced_word()) << "no original recorded";
+  ASSERT_TRUE(replace_container(*app, Archive::Resident, 1, awc_of_length(100, 5)));
+  EXPECT_FALSE(replaced_word()) << "written by the program, same length";
+  const std::string written = read_file(game.resident);
+  write_file(game.resident, written + std::string(512, 'u'));
+  const auto status = build_status(*app);
+  EXPECT_TRUE(status.archives[1].replaced);
+  const auto json = status_to_json(status)["archives"][1];
+  EXPECT_EQ(json["replaced"], true);
+  EXPECT_EQ((--json.end()).key(), "replaced");
+  fs::remove(game.resident);
+  EXPECT_FALSE(replaced_word()) << "a missing archive is missing, not replaced";
+}
+
 TEST_F(ReportsTest, ListingsNameContainersAndListTheUnreachable) {
   const auto layout = game.write_resident();
   const auto app = game.make_app();
@@ -132,15 +152,17 @@ TEST_F(ReportsTest, ListingsNameContainersAndListTheUnreachable) {
   EXPECT_EQ(resident["present"], true);
   EXPECT_EQ(resident["state"], "untouched");
   ASSERT_EQ(resident["containers"].size(), 3u);
-  EXPECT_EQ(resident["containers"][0].dump(),
-            R"({"index":0,"offset":0,"length":)" + std::to_string(layout.named.size()) + R"(,"capacity":)" +
-                std::to_string(test::round_up_block(layout.named.size())) +
-                R"(,"streams":1,"sampleRate":48000,"seconds":1.0,"file":"collision.awc",)"
-                R"("nameSv":"Kulträffar och kollisioner","nameEn":"Bullet hits and collisions","certainty":"id"})");
+  EXPECT_EQ(
+      resident["containers"][0].dump(),
+      R"({"index":0,"offset":0,"length":)" + std::to_string(layout.named.size()) + R"(,"capacity":)" +
+          std::to_string(test::round_up_block(layout.named.size())) +
+          R"(,"streams":1,"sampleRate":48000,"seconds":1.0,"file":"collision.awc",)"
+          R"("nameSv":"Kulträffar och kollisioner","nameEn":"Bullet hits and collisions","certainty":"id","room":)" +
+          std::to_string(layout.named.size()) + "}");
   EXPECT_EQ(resident["containers"][1].dump(),
             R"({"index":1,"offset":)" + std::to_string(layout.unnamed_offset) +
                 R"(,"length":2000,"capacity":2048,"streams":1,"sampleRate":null,"seconds":0.0,"file":null,)"
-                R"("nameSv":null,"nameEn":null,"certainty":"unknown"})");
+                R"("nameSv":null,"nameEn":null,"certainty":"unknown","room":2000})");
   EXPECT_EQ(resident["unreachable"].size(), 15u);
   EXPECT_EQ(resident["unreachable"][0].dump(),
             R"({"file":"weapons.awc","nameSv":"Vapen, gemensamma ljud","nameEn":"Weapons, shared sounds"})");

@@ -202,6 +202,30 @@ TEST_F(RestoreTest, PutsADeletedArchiveBackFromItsOriginalAndSaysSo) {
   EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Original);
 }
 
+// Nothing of the program's was ever there to put back: the archive is simply missing.
+TEST_F(RestoreTest, ADeletedArchiveTheProgramNeverWroteIsMissing) {
+  fs::remove(game.resident);
+  write_file(game.weapons, "keeps the folder a game folder");
+  EXPECT_EQ(restore().error(), errors::archive_missing(game.resident));
+  EXPECT_EQ(restore().error().facts, (Facts{{"path", platform::path_text(game.resident)}}));
+  EXPECT_FALSE(fs::exists(game.resident));
+  // A copy beside it that no record vouches for is not put back either; it is still no original of the program's.
+  write_file(game.resident_copy(), before);
+  EXPECT_EQ(restore().error(), errors::no_original());
+  EXPECT_FALSE(fs::exists(game.resident));
+}
+
+// The archive put back keeps the look it had: its modification time (and, where files have one, its mode).
+TEST_F(RestoreTest, TheArchivePutBackKeepsTheTimeItHad) {
+  write_once();
+  const std::int64_t earlier = 1'600'000'000'123'456'700;
+  ASSERT_TRUE(platform::set_modified_time(game.resident, earlier));
+  ASSERT_TRUE(restore());
+  EXPECT_EQ(read_file(game.resident), before);
+  EXPECT_EQ(platform::file_stamp(game.resident).value().modified_ns, static_cast<std::uint64_t>(earlier));
+  EXPECT_EQ(build_status(*app).archives[1].state, ArchiveState::Original) << "no hash of before passes for now";
+}
+
 TEST_F(RestoreTest, RefusesADeletedArchiveWhenNoGameFolderIsLeft) {
   write_once();
   fs::remove(game.resident);

@@ -1,5 +1,7 @@
 #include "core/base/error_json.h"
 
+#include <variant>
+
 #include <nlohmann/json.hpp>
 
 namespace klangbro {
@@ -10,6 +12,13 @@ nlohmann::ordered_json error_to_json(const CoreError& error) {
   json["message"] = error.message;
   if (error.extra) json["extra"] = *error.extra;
   if (error.max) json["max"] = *error.max;
+  if (!error.facts.empty()) {
+    nlohmann::ordered_json facts = nlohmann::ordered_json::object();
+    for (const Fact& fact : error.facts) {
+      std::visit([&](const auto& value) { facts[fact.key] = value; }, fact.value);
+    }
+    json["facts"] = std::move(facts);
+  }
   return json;
 }
 

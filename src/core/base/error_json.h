@@ -8,7 +8,8 @@
 
 namespace klangbro {
 
-// {"code","message"} plus "extra" and "max" only when present.
+// {"code","message"} plus "extra" and "max" only when present, then "facts" (the values filled into the
+// message, by name) only when there are any.
 nlohmann::ordered_json error_to_json(const CoreError& error);
 
 // Adds "warnings": [{"code","message"}...] at the end of a reply, only when there are any: every reply

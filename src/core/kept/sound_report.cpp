@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/records/journal.h"
+#include "core/records/original_records.h"
 #include "core/state/app_state.h"
+#include "core/state/archive_state.h"
 #include "core/scan/archive_index.h"
 #include "core/state/game_folder.h"
 #include "core/kept/kept_store.h"
@@ -123,6 +126,45 @@ KeptSounds kept_for_report(AppState& app, const std::optional<std::filesystem::p
                            no_write.owns_lock());
 }
 
+// How far back the journal is read for the archive's latest change: every write and restore of either archive
+// adds one line, so the latest of one archive lies among the newest few.
+constexpr std::uint64_t LATEST_CHANGE_LINES = 500;
+
+// The player's own restore took the sound out: a restore made after the sound was written is the archive's
+// latest change but for the program's own writes since (a put back of other sounds), and nothing else changed
+// the archive since: it still is the original the restore put back, or, after such writes, still of the
+// original's length (a game update changes it).
+bool taken_out_by_restore(AppState& app, const ArchiveFile& archive, const KeptSound& sound) {
+  const std::string name(archive.file_name());
+  bool written_since = false;
+  for (const Entry& entry : app.journal.read(LATEST_CHANGE_LINES)) {
+    if (entry.archive != name) continue;
+    if (entry.kind == EntryKind::Patch) {
+      // Times are whole seconds: a write of the sound's length since the sound's own time is taken to be the
+      // sound's own write (then no restore came after it).
+      if (entry.bytes == sound.length && entry.time >= sound.written_at) return false;
+      written_since = true;
+      continue;
+    }
+    if (entry.kind != EntryKind::Restore || entry.time < sound.written_at) return false;
+    if (!written_since) {
+      return archive_state(app.files(), app.backups_folder, app.archives, archive) == ArchiveState::Original;
+    }
+    const auto record = find_record(app.files(), app.backups_folder, archive);
+    const auto stamp = app.files().file_stamp(archive.path);
+    return record && stamp && stamp->size == record->length;
+  }
+  return false;
+}
+
+void add_reasons(AppState& app, const ArchiveFile& archive, std::vector<SoundPlace>& places) {
+  for (SoundPlace& place : places) {
+    if (place.state == SoundState::TakenOut && !place.reason && taken_out_by_restore(app, archive, place.sound)) {
+      place.reason = RESTORED;
+    }
+  }
+}
+
 // Without a game folder every kept sound is shown, by its archive's name.
 ArchiveFile archive_for_report(const std::optional<std::filesystem::path>& game_folder, Archive archive) {
   return game_folder ? archive_file_in(*game_folder, archive) : ArchiveFile{archive, {}};
@@ -160,8 +202,14 @@ Result<SoundsReport> sounds_report(AppState& app) {
       auto places = places_in(app, file, kept, puttable);
       if (!places) return fail(places.error());
       sounds.sounds = std::move(*places);
+      add_reasons(app, file, sounds.sounds);
     } else {
-      for (const KeptSound& sound : puttable) sounds.sounds.push_back(SoundPlace{sound, SoundState::Gone, {}, {}, {}});
+      // Without a game folder no archive is known to be missing.
+      const std::optional<std::string_view> reason =
+          game_folder ? std::optional(ARCHIVE_MISSING) : std::optional<std::string_view>();
+      for (const KeptSound& sound : puttable) {
+        sounds.sounds.push_back(SoundPlace{sound, SoundState::Gone, {}, {}, reason});
+      }
     }
     report.archives.push_back(std::move(sounds));
   }

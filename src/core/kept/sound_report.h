@@ -28,11 +28,14 @@ struct SoundPlace {
   SoundState state = SoundState::Gone;
   std::optional<std::uint64_t> index;  // the container the sound is in, or would be put back into
   std::optional<std::uint64_t> room;   // that container's length, when the sound is not in place
-  // Gone although containers carry its identity: each holds another kept sound in place ("heldByOtherSound").
+  // Gone although containers carry its identity: each holds another kept sound in place ("heldByOtherSound");
+  // taken out by the player's own restore ("restored"); its archive file is not there ("archiveMissing").
   std::optional<std::string_view> reason;
 };
 
 inline constexpr std::string_view HELD_BY_OTHER_SOUND = "heldByOtherSound";
+inline constexpr std::string_view RESTORED = "restored";
+inline constexpr std::string_view ARCHIVE_MISSING = "archiveMissing";
 
 struct ArchiveSounds {
   Archive archive;

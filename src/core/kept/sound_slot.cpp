@@ -57,14 +57,26 @@ bool holds_kept_sound(platform::FileSystem& files, const std::filesystem::path& 
          only_zeros(**archive_file, sound.offset + sound.length, sound.slot_length - sound.length);
 }
 
-SlotIdentity identity_of_slot(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                              const KeptSounds& kept, const ArchiveFile& archive, const OpenContainer& container,
-                              const std::optional<std::string>& known_file) {
+std::optional<KeptSound> sound_in_slot(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                                       const KeptSounds& kept, const ArchiveFile& archive,
+                                       const OpenContainer& container) {
   for (const KeptSound& sound : sounds_of(kept, archive)) {
-    if (sound.offset == container.offset && holds_kept_sound(files, backups_folder, archive.path, sound)) {
-      return SlotIdentity{sound.stream_ids, sound.file, sound.slot_length};
+    // The container's own bytes are the sound's: its tables end where the sound does.
+    if (sound.offset == container.offset && sound.length == container.length &&
+        holds_kept_sound(files, backups_folder, archive.path, sound)) {
+      return sound;
     }
   }
+  return std::nullopt;
+}
+
+std::uint64_t slot_room(const std::optional<KeptSound>& in_slot, const OpenContainer& container) {
+  return in_slot ? std::max(in_slot->slot_length, container.length) : container.length;
+}
+
+SlotIdentity identity_of_slot(const std::optional<KeptSound>& in_slot, const OpenContainer& container,
+                              const std::optional<std::string>& known_file) {
+  if (in_slot) return SlotIdentity{in_slot->stream_ids, in_slot->file, slot_room(in_slot, container)};
   return SlotIdentity{container.stream_ids, known_file, container.length};
 }
 

@@ -1,13 +1,17 @@
 #include "core/reports/reports.h"
 
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/state/app_state.h"
 #include "core/scan/archive_index.h"
 #include "core/writes/dated_backup.h"
+#include "core/writes/original_copy.h"
 #include "core/state/game_folder.h"
+#include "core/kept/kept_store.h"
+#include "core/kept/sound_slot.h"
 #include "platform/files.h"
 
 namespace klangbro {
@@ -38,6 +42,8 @@ ArchiveStatus archive_status(AppState& app, const std::optional<std::filesystem:
   }
   status.state = archive_state(app.files(), app.backups_folder, app.archives, located);
   status.original = find_record(app.files(), app.backups_folder, located);
+  status.replaced =
+      status.present && status.original && status.size && replaced_from_outside(*status.original, *status.size);
   status.backups = list_dated_backups(app.files(), app.backups_folder, archive_file_name(archive));
   return status;
 }
@@ -58,6 +64,24 @@ std::vector<const KnownContainer*> unreachable_known(Archive archive, const std:
   return left;
 }
 
+// Each container's room, as the write will find it: longer than the container only where the slot holds a kept
+// sound in place.
+std::vector<std::uint64_t> rooms_of(AppState& app, const ArchiveFile& archive,
+                                    const std::vector<OpenContainer>& containers) {
+  const KeptSounds kept = load_filed_sounds(app.files(), app.backups_folder, archive, false);
+  std::set<std::uint64_t> written_at;
+  for (const KeptSound& sound : sounds_of(kept, archive)) written_at.insert(sound.offset);
+  std::vector<std::uint64_t> rooms;
+  rooms.reserve(containers.size());
+  for (const OpenContainer& container : containers) {
+    const std::optional<KeptSound> in_slot =
+        written_at.contains(container.offset) ? sound_in_slot(app.files(), app.backups_folder, kept, archive, container)
+                                              : std::nullopt;
+    rooms.push_back(slot_room(in_slot, container));
+  }
+  return rooms;
+}
+
 Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   const auto game_folder = find_game_folder(app);
   if (!game_folder) return missing_listing(archive);
@@ -72,8 +96,10 @@ Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   listing.archive = archive;
   listing.present = true;
   listing.state = archive_state(app.files(), app.backups_folder, app.archives, located);
+  const std::vector<std::uint64_t> rooms = rooms_of(app, located, scan.containers);
   for (std::size_t i = 0; i < scan.containers.size(); ++i) {
-    listing.containers.push_back(ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}});
+    listing.containers.push_back(
+        ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}, rooms[i]});
   }
   listing.unreachable = unreachable_known(archive, names);
   return listing;
@@ -90,6 +116,7 @@ Json archive_status_to_json(const ArchiveStatus& status) {
   json["backups"] = status.backups;
   json["size"] = or_null(status.size);
   json["modifiedUs"] = or_null(status.modified_us);
+  if (status.replaced) json["replaced"] = true;
   return json;
 }
 
@@ -110,6 +137,7 @@ Json container_to_json(const ContainerInfo& info) {
   json["nameSv"] = known_text(&KnownContainer::name_sv);
   json["nameEn"] = known_text(&KnownContainer::name_en);
   json["certainty"] = certainty_word(info.name.certainty);
+  json["room"] = std::max(info.room, info.container.length);
   return json;
 }
 

@@ -29,6 +29,9 @@ struct ArchiveStatus {
   // its size and its modification time in whole microseconds (exact as a number in the page's script).
   std::optional<std::uint64_t> size;
   std::optional<std::uint64_t> modified_us;
+  // Present with a recorded original of another length: replaced from outside (a game update), so that only a
+  // forced restore puts the original back.
+  bool replaced = false;
 };
 
 struct StatusReport {
@@ -49,6 +52,7 @@ struct StatusReport {
 struct ContainerInfo {
   OpenContainer container;
   ContainerName name;
+  std::uint64_t room = 0;  // the most bytes a replacement may have (sound_slot.h's slot_room)
 };
 
 struct ArchiveListing {

@@ -1,7 +1,11 @@
 // The game-folder test, the search with the user's choice first, and the archives' paths.
 #include "core/state/game_folder.h"
 
+#include <array>
+#include <string_view>
+
 #include "core/state/app_state.h"
+#include "platform/ascii_case.h"
 #include "platform/files.h"
 
 namespace klangbro {
@@ -41,8 +45,31 @@ std::optional<FoundGame> search_game(AppState& app) {
 
 std::optional<std::filesystem::path> search_game_folder(AppState& app) { return folder_of(search_game(app)); }
 
+namespace {
+
+// A common mistake is to choose the folder of the archives, or one on the way to it: the game folder above
+// x64, x64/audio or x64/audio/sfx, when it is one.
+std::optional<std::filesystem::path> game_folder_above(platform::FileSystem& files, std::filesystem::path chosen) {
+  static constexpr std::array<std::string_view, 3> INNER = {"x64", "audio", "sfx"};
+  if (!chosen.has_filename()) chosen = chosen.parent_path();  // a path given with a trailing separator
+  for (std::size_t depth = 1; depth <= INNER.size(); ++depth) {
+    std::filesystem::path above = chosen;
+    bool inside = true;
+    for (std::size_t i = depth; i-- > 0 && inside;) {
+      inside = platform::fold_ascii_case(std::string_view(platform::path_text(above.filename()))) == INNER[i];
+      above = above.parent_path();
+    }
+    if (inside && !above.empty() && is_game_folder(files, above)) return above;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<void> set_game_folder(AppState& app, std::optional<std::filesystem::path> folder) {
-  if (folder && !is_game_folder(app.files(), *folder)) return fail(errors::not_game_folder(*folder));
+  if (folder && !is_game_folder(app.files(), *folder)) {
+    return fail(errors::not_game_folder(*folder, game_folder_above(app.files(), *folder)));
+  }
   std::optional<std::string> stored;
   if (folder) stored = platform::path_text(*folder);
   app.change_settings([&](Settings& settings) { settings.game_folder = std::move(stored); });

@@ -16,7 +16,7 @@ namespace klangbro {
 namespace {
 
 CoreError refused(std::string message) {
-  return CoreError{ErrorCode::NotAwc, std::move(message), std::nullopt, std::nullopt};
+  return CoreError{ErrorCode::NotAwc, std::move(message), std::nullopt, std::nullopt, {}};
 }
 
 CoreError planted_inside(std::uint64_t position) {

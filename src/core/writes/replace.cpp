@@ -58,9 +58,12 @@ void add_warning(Warnings& warnings, std::optional<Warning> warning) {
 std::optional<Warning> keep_sound(AppState& app, const ArchiveFile& archive, const SlotIdentity& identity,
                                   const WrittenSlot& written, std::span<const std::byte> replacement,
                                   const CheckedSlot& checked, Actor by) {
-  // Another container than the one checked first was written only when the archive changed from outside
-  // meanwhile; what that one replaced is not known, so nothing is kept for it.
-  if (written.offset != checked.container.offset) {
+  // Bytes the slot held already are no sound of the player's: what is kept for the slot (its kept sound, or
+  // nothing for the game's own container) stays as it is.
+  if (written.unchanged) return std::nullopt;
+  // Another container or slot than the one checked first was written only when the archive changed from
+  // outside meanwhile; what that one replaced is not known, so nothing is kept for it.
+  if (written.offset != checked.container.offset || written.room != identity.slot_length) {
     return Warning{WarningCode::SoundNotKept,
                    "the archive changed from outside during the write, so the game container the sound replaced "
                    "is not known and the sound was not kept to be put back later"};
@@ -126,8 +129,8 @@ std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, co
   if (!opened) return std::nullopt;
   const platform::FileHandle& file = **opened;
   std::vector<std::byte> piece(ZERO_PIECE);
-  for (std::uint64_t done = 0; done < slot.old_length;) {
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), slot.old_length - done));
+  for (std::uint64_t done = 0; done < slot.room;) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), slot.room - done));
     auto read = file.read_at(slot.offset + done, std::span(piece.data(), size));
     if (!read || *read != size) return std::nullopt;
     for (std::size_t i = 0; i < size; ++i, ++done) {
@@ -198,18 +201,24 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   auto located = archive_file(app, archive);
   if (!located) return fail(located.error());
   const std::filesystem::path& file = located->path;
-  auto slot = first_check(files, app.archives, file, index, replacement);
+  // The slot's room and the game container it replaces, from the kept sound it holds, if any: checked on the
+  // archive as it is at each check.
+  const KeptSounds kept = load_filed_sounds(files, app.backups_folder, *located, false);
+  std::optional<KeptSound> in_slot;
+  const RoomOf room_of = [&](const OpenContainer& container) {
+    in_slot = sound_in_slot(files, app.backups_folder, kept, *located, container);
+    return slot_room(in_slot, container);
+  };
+  auto slot = first_check(files, app.archives, file, index, replacement, room_of);
   if (!slot) return fail(slot.error());
   auto known_file = container_file_name(files, archive, file, *slot);
   if (!known_file) return fail(known_file.error());
-  const SlotIdentity identity =
-      identity_of_slot(files, app.backups_folder, load_filed_sounds(files, app.backups_folder, *located, false),
-                       *located, slot->container, *known_file);
+  const SlotIdentity identity = identity_of_slot(in_slot, slot->container, *known_file);
   auto original = ensure_original(app, *located, options.by);
   if (!original) return fail(original.error());
   auto backup = dated_backup_for_write(app, file, *original, options.shared_backup);
   if (!backup) return fail(backup.error());
-  auto written = write_in_place(files, app.archives, file, replacement, *slot);
+  auto written = write_in_place(files, app.archives, file, replacement, *slot, room_of);
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
     if (written.error().code == ErrorCode::PartlyWritten) {

@@ -44,6 +44,13 @@ Result<ArchiveFile> archive_place(AppState& app, Archive archive) {
   return file;
 }
 
+// An archive the program never wrote to has nothing to be put back from: a missing one is missing (nothing
+// lies beside it either), one that is there has no original.
+CoreError without_record(platform::FileSystem& files, const std::filesystem::path& archive) {
+  if (!files.exists(archive) && !files.exists(original_copy_path(archive))) return errors::archive_missing(archive);
+  return errors::no_original();
+}
+
 // A game update lengthens or shortens the archive, which no write of ours does: putting the recorded
 // original back would undo the update, so only a forced restore does it (after keeping the update as a backup).
 Result<Before> archive_before(platform::FileSystem& files, const std::filesystem::path& archive,
@@ -95,6 +102,36 @@ Result<std::string> copy_back(platform::FileSystem& files, const std::filesystem
   return std::move(*actual);
 }
 
+// What the file system says of the archive besides its bytes, so that the archive put back looks as the game's
+// file did: its mode and modification time when it was there, else the mode of the other archive beside it.
+struct FileLook {
+  std::optional<std::uint32_t> mode;
+  std::optional<std::uint64_t> modified_ns;
+};
+
+FileLook look_before(platform::FileSystem& files, const ArchiveFile& archive, Before before) {
+  FileLook look;
+  if (before != Before::Missing) {
+    if (auto mode = files.file_mode(archive.path)) look.mode = *mode;
+    if (auto stamp = files.file_stamp(archive.path); stamp && stamp->modified_ns > 0)
+      look.modified_ns = stamp->modified_ns;
+    return look;
+  }
+  for (const Archive other : ALL_ARCHIVES) {
+    if (other == archive.which) continue;
+    const std::filesystem::path beside = archive.path.parent_path() / archive_file_name(other);
+    if (!files.is_regular_file(beside)) continue;
+    if (auto mode = files.file_mode(beside)) look.mode = *mode;
+  }
+  return look;
+}
+
+// The bytes are verified already: a mode or time that cannot be set leaves a good archive, as the copy made it.
+void give_look(platform::FileSystem& files, const std::filesystem::path& archive, const FileLook& look) {
+  if (look.mode) (void)files.set_file_mode(archive, *look.mode);
+  if (look.modified_ns) (void)files.set_modified_time(archive, static_cast<std::int64_t>(*look.modified_ns));
+}
+
 std::optional<std::string> before_word(Before before) {
   switch (before) {
     case Before::Missing: return "missing";
@@ -137,12 +174,9 @@ Result<SafetyBackup> safety_backup_of(AppState& app, const ArchiveFile& archive,
                                     made.error().error.message}};
   }
   const auto stamp = files.file_stamp(archive.path);
-  const std::string needs = stamp ? std::to_string(stamp->size) + " bytes" : "the archive's size";
-  return fail(errors::io_text(
-      "there is no room for the backup of the archive as it is, which the restore makes "
-      "first: it needs " +
-      needs + " free in " + platform::path_text(app.backups_folder / archive.path.filename()) +
-      "; the archive holds changes that are not kept anywhere else (" + made.error().error.message + ")"));
+  return fail(errors::no_room_for_safety_backup(stamp ? std::optional(stamp->size) : std::nullopt,
+                                                app.backups_folder / archive.path.filename(),
+                                                made.error().error.message));
 }
 
 // Journals the restore (whether or not its line can be written) and answers it.
@@ -182,7 +216,7 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, 
   if (!located) return fail(located.error());
   const std::filesystem::path& file = located->path;
   const auto record = find_record(files, app.backups_folder, *located);
-  if (!record) return fail(errors::no_original());
+  if (!record) return fail(without_record(files, file));
   auto before = archive_before(files, file, *record, options);
   if (!before) return fail(before.error());
   auto copy = verified_original(files, *record);
@@ -200,8 +234,10 @@ Result<RestoreReport> restore_archive(AppState& app, Archive archive, Actor by, 
     safety_backup = std::move(backup->path);
     no_backup = std::move(backup->not_made);
   }
+  const FileLook look = look_before(files, *located, *before);
   auto sha256 = copy_back(files, *copy, file, *record);
   if (!sha256) return fail(sha256.error());
+  give_look(files, file, look);
   // Hashes computed before the restore may match the restored file's size and time by chance; the hash just
   // verified is the one thing known of the archive as it now is.
   app.archives.clear();

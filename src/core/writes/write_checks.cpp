@@ -26,31 +26,33 @@ bool header_unchanged(platform::FileSystem& files, const std::filesystem::path& 
 }  // namespace
 
 Result<CheckedSlot> first_check(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,
-                                std::uint64_t index, std::span<const std::byte> replacement) {
+                                std::uint64_t index, std::span<const std::byte> replacement, const RoomOf& room_of) {
   if (auto checked = check_replacement(replacement); !checked) return fail(checked.error());
   auto indexed = indexed_scan(files, cache, archive);
   if (!indexed) return fail(indexed.error());
   const std::vector<OpenContainer>& containers = indexed->scan->containers;
   if (index >= containers.size()) return fail(errors::no_such_container(index));
   const OpenContainer& container = containers[static_cast<std::size_t>(index)];
-  if (replacement.size() > container.length) return fail(errors::too_long(replacement.size(), container.length));
-  if (auto alone = refuse_nested_container(files, archive, container.offset, container.length,
-                                           indexed->scan->archive_length, replacement);
+  const std::uint64_t room = room_of_slot(room_of, container);
+  if (replacement.size() > room) return fail(errors::too_long(replacement.size(), container.length, room));
+  if (auto alone =
+          refuse_nested_container(files, archive, container.offset, room, indexed->scan->archive_length, replacement);
       !alone) {
     return fail(alone.error());
   }
-  return CheckedSlot{container, std::move(indexed->scan), indexed->version};
+  return CheckedSlot{container, std::move(indexed->scan), indexed->version, room};
 }
 
 Result<ConfirmedSlot> last_check(platform::FileSystem& files, const std::filesystem::path& archive, std::uint64_t index,
-                                 std::span<const std::byte> replacement, const CheckedSlot& first) {
+                                 std::span<const std::byte> replacement, const CheckedSlot& first,
+                                 const RoomOf& room_of) {
   auto now = archive_version(files, archive);
   if (now && first.version && *now == *first.version && header_unchanged(files, archive, first.container, now->size)) {
-    return ConfirmedSlot{first.container, true};
+    return ConfirmedSlot{first.container, true, first.room};
   }
-  auto slot = checked_slot(files, archive, index, replacement, ScanReach::UpToIndex);
+  auto slot = checked_slot(files, archive, index, replacement, ScanReach::UpToIndex, room_of);
   if (!slot) return fail(slot.error());
-  return ConfirmedSlot{std::move(slot->container), false};
+  return ConfirmedSlot{std::move(slot->container), false, slot->room};
 }
 
 }  // namespace klangbro

@@ -55,6 +55,12 @@ std::expected<void, StepFailure> write_new_bytes(const platform::FileHandle& fil
   return {};
 }
 
+// The slot's bytes are the replacement followed by zeros already.
+bool holds_already(std::span<const std::byte> old, std::span<const std::byte> replacement) {
+  return std::ranges::equal(old.first(replacement.size()), replacement) &&
+         std::ranges::all_of(old.subspan(replacement.size()), [](std::byte b) { return b == std::byte{0}; });
+}
+
 platform::SysResult<void> undo_write(const platform::FileHandle& file, std::uint64_t offset,
                                      std::span<const std::byte> old) {
   if (auto written = file.write_at(offset, old); !written) return written;
@@ -65,19 +71,21 @@ platform::SysResult<void> undo_write(const platform::FileHandle& file, std::uint
 
 Result<WrittenSlot> write_in_place(platform::FileSystem& files, ArchiveCache& cache,
                                    const std::filesystem::path& archive, std::span<const std::byte> replacement,
-                                   const CheckedSlot& first) {
+                                   const CheckedSlot& first, const RoomOf& room_of) {
   const std::uint64_t index = first.container.index;
-  auto slot = last_check(files, archive, index, replacement, first);
+  auto slot = last_check(files, archive, index, replacement, first, room_of);
   if (!slot) return fail(slot.error());
   auto opened = files.open_read_write(archive);
   if (!opened) return fail(errors::io_at("opening the archive for writing", archive, opened.error()));
   const platform::FileHandle& file = **opened;
   const std::uint64_t offset = slot->container.offset;
   const std::uint64_t old_length = slot->container.length;
-  const std::uint64_t zeroed = old_length - replacement.size();
+  const std::uint64_t room = slot->room;
+  const std::uint64_t zeroed = room - replacement.size();
   // Held in memory, not read back from the backup: these are the bytes the archive holds right now.
-  auto old = read_old_bytes(file, archive, offset, old_length);
+  auto old = read_old_bytes(file, archive, offset, room);
   if (!old) return fail(old.error());
+  const bool unchanged = holds_already(*old, replacement);
   const std::string key = platform::path_text(archive);
   cache.forget_scan(key);
   if (auto written = write_new_bytes(file, offset, replacement, zeroed); !written) {
@@ -87,8 +95,8 @@ Result<WrittenSlot> write_in_place(platform::FileSystem& files, ArchiveCache& ca
     return fail(errors::io_at(written.error().step, archive, written.error().error));
   }
   // A scan of another version than the one just written over is not brought up to date; the next use scans.
-  if (slot->as_indexed) (void)index_after_write(files, cache, archive, *first.scan, offset, offset + old_length);
-  return WrittenSlot{index, offset, replacement.size(), old_length, zeroed};
+  if (slot->as_indexed) (void)index_after_write(files, cache, archive, *first.scan, offset, offset + room);
+  return WrittenSlot{index, offset, replacement.size(), old_length, zeroed, room, unchanged};
 }
 
 }  // namespace klangbro

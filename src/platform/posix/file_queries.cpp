@@ -41,4 +41,15 @@ SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns) {
   return {};
 }
 
+SysResult<std::uint32_t> file_mode(const path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return posix::errno_error();
+  return static_cast<std::uint32_t>(info.st_mode & 07777);
+}
+
+SysResult<void> set_file_mode(const path& file, std::uint32_t mode) {
+  if (::chmod(file.c_str(), static_cast<mode_t>(mode & 07777)) != 0) return posix::errno_error();
+  return {};
+}
+
 }  // namespace klangbro::platform

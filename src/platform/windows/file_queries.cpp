@@ -35,4 +35,15 @@ SysResult<void> set_modified_time(const path& file, std::int64_t unix_ns) {
   return {};
 }
 
+SysResult<std::uint32_t> file_mode(const path& file) {
+  if (const auto data = windows::followed_attributes(file); !data) return std::unexpected(data.error());
+  return 0;
+}
+
+SysResult<void> set_file_mode(const path& file, std::uint32_t mode) {
+  (void)mode;
+  if (const auto data = windows::followed_attributes(file); !data) return std::unexpected(data.error());
+  return {};
+}
+
 }  // namespace klangbro::platform
