@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_fixture.h"
-#include "platform/files.h"
 #include "support/awc_builder.h"
 
 namespace klangbro {
@@ -141,7 +140,9 @@ TEST_F(Routes, RestoringAMissingArchiveNeverWrittenSaysItIsMissing) {
   std::filesystem::remove(fixture.weapons());
   const auto reply = paired(request("POST", "/restore/weapons_player"));
   expect_error(reply, 404, "ARCHIVE_MISSING");
-  EXPECT_EQ(json_of(reply)["facts"]["path"], platform::path_text(fixture.weapons()));
+  const auto error = json_of(reply);
+  EXPECT_EQ(error["facts"]["path"].get<std::string>() + " is missing", error["message"]);
+  EXPECT_NE(error["message"].get<std::string>().find("WEAPONS_PLAYER.rpf"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(fixture.weapons()));
 }
 

@@ -106,6 +106,8 @@ TEST_F(SlotRoom, TheGamesOwnContainerFitsAgainAfterAShorterSound) {
   EXPECT_EQ(json_of(back)["zeroed"], 0);
   EXPECT_EQ(fixture.read(fixture.resident()), original) << "the archive is the game's byte for byte";
   EXPECT_EQ(json_of(back)["state"], "original");
+  const auto sounds = json_of(fixture.send_with_token(test::get("/sounds"), token));
+  EXPECT_TRUE(sounds["archives"][1]["sounds"].empty()) << "the game's own container is no sound of the player's";
 
   expect_refused_with_room(put(test::awc_of_length(GAME_LENGTH + 1, 99)), GAME_LENGTH + 1, GAME_LENGTH, GAME_LENGTH);
   EXPECT_EQ(fixture.read(fixture.resident()), original);

@@ -147,10 +147,14 @@ TEST_F(ReplaceTest, PuttingEveryOriginalByteBackMakesTheStateOriginalAgain) {
   auto changed = replace(1, awc_of_length(2000, 5));
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->state, "changed");
+  ASSERT_EQ(load_kept_sounds(test::system_files(), game.backups()).sounds.size(), 1u);
   auto reverted = replace(1, layout.unnamed);
   ASSERT_TRUE(reverted);
   EXPECT_EQ(reverted->state, "original");
   EXPECT_EQ(read_file(game.resident), before);
+  // The slot is the game's own again: nothing of the player's is kept for it, nor put back after an update.
+  EXPECT_TRUE(load_kept_sounds(test::system_files(), game.backups()).sounds.empty());
+  EXPECT_TRUE(fs::is_empty(game.backups() / "sounds")) << "no record needs the sound's copy";
 }
 
 TEST_F(ReplaceTest, AWriteIntoAnArchiveChangedElsewhereStaysChanged) {

@@ -62,8 +62,8 @@ void delete_unneeded_copies(platform::FileSystem& files, const std::filesystem::
 
 }  // namespace
 
-Result<void> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                const WrittenSound& written, std::uint64_t cap) {
+Result<KeptSound> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                                     const WrittenSound& written, std::uint64_t cap) {
   auto read = read_sounds_file(files, backups_folder);
   if (!read) return fail(read.error());
   if (read->damage) {
@@ -83,10 +83,39 @@ Result<void> keep_written_sound(platform::FileSystem& files, const std::filesyst
   std::erase_if(kept.sounds, [&](const KeptSound& sound) {
     return same_identity(sound, written.archive, written.identity.stream_ids);
   });
-  kept.sounds.push_back(KeptSound{std::string(written.archive.file_name()), written.identity.stream_ids,
-                                  written.identity.file, sha256, written.bytes.size(), written.offset,
-                                  written.identity.slot_length, now, written.by, written.archive.record_key()});
+  const KeptSound sound{std::string(written.archive.file_name()),
+                        written.identity.stream_ids,
+                        written.identity.file,
+                        sha256,
+                        written.bytes.size(),
+                        written.offset,
+                        written.identity.slot_length,
+                        now,
+                        written.by,
+                        written.archive.record_key()};
+  kept.sounds.push_back(sound);
   keep_under_cap(kept, cap, now);
+  if (auto saved = write_sounds_file(files, backups_folder, kept); !saved) return fail(saved.error());
+  delete_unneeded_copies(files, backups_folder, before, kept);
+  return sound;
+}
+
+Result<void> forget_slot_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                               const ArchiveFile& archive, const StreamIds& stream_ids) {
+  auto read = read_sounds_file(files, backups_folder);
+  if (!read) return fail(read.error());
+  KeptSounds kept = std::move(read->records);
+  file_unfiled_sounds(kept, archive);
+  const std::set<std::string> before = hashes_of(kept);
+  const auto dropped =
+      std::erase_if(kept.sounds, [&](const KeptSound& sound) { return same_identity(sound, archive, stream_ids); });
+  if (dropped == 0) return {};
+  // What could not be read of a damaged file is kept aside first, as for a write.
+  if (read->damage) {
+    if (auto set_aside = set_aside_damaged_file(files, sounds_file(backups_folder)); !set_aside) {
+      return fail(set_aside.error());
+    }
+  }
   if (auto saved = write_sounds_file(files, backups_folder, kept); !saved) return fail(saved.error());
   delete_unneeded_copies(files, backups_folder, before, kept);
   return {};

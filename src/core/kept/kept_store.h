@@ -37,9 +37,15 @@ struct WrittenSound {
 // the copies no record needs any more. A damaged sounds.json is set aside first and what could be read of it
 // is kept; one that cannot be read at all fails with "IO" and is left alone. Records of older versions are
 // filed under the written archive's game folder (file_unfiled_sounds). A failure keeps nothing and never
-// changes what was written into the game.
-Result<void> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
-                                const WrittenSound& written, std::uint64_t cap = KEPT_SOUNDS_CAP);
+// changes what was written into the game. Answers the record kept.
+Result<KeptSound> keep_written_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                                     const WrittenSound& written, std::uint64_t cap = KEPT_SOUNDS_CAP);
+
+// Lets the record of the identity in the archive go, when a write put the game's own container back into its
+// slot: what the slot holds is no sound of the player's any more, and putting the game's old bytes back after an
+// update would undo the update. Deletes the copy no record needs then. Nothing to let go is no failure.
+Result<void> forget_slot_sound(platform::FileSystem& files, const std::filesystem::path& backups_folder,
+                               const ArchiveFile& archive, const StreamIds& stream_ids);
 
 // sounds.json as it stands, with the records of older versions filed under `in_folder`'s game folder
 // (file_unfiled_sounds) and, when the file reads whole and `write_back`, written back so that the filing

@@ -21,33 +21,13 @@ namespace klangbro {
 
 namespace {
 
-// What tells one kept sound's findings from another's in the same archive version.
-std::string finding_key(const KeptSound& sound) {
-  return sound.sha256 + ":" + std::to_string(sound.offset) + ":" + std::to_string(sound.slot_length);
-}
-
-bool in_place(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed, const KeptSound& sound) {
-  const std::string key = platform::path_text(archive);
-  const std::string finding = finding_key(sound);
-  if (indexed.version) {
-    if (auto known = app.archives.holds_sound(key, *indexed.version, finding)) return *known;
-  }
-  const ArchiveCache::Epoch epoch = app.archives.epoch();
-  const bool holds = holds_kept_sound(app.files(), app.backups_folder, archive, sound);
-  // Kept only when the archive is still the version scanned.
-  if (auto now = archive_version(app.files(), archive); now && indexed.version && *now == *indexed.version) {
-    app.archives.store_holds_sound(epoch, key, *now, finding, holds);
-  }
-  return holds;
-}
-
 // The offsets where kept sounds of the archive other than `sound` are in place.
 std::set<std::uint64_t> taken_by_others(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
                                         const std::vector<KeptSound>& of_archive, const KeptSound& sound) {
   std::set<std::uint64_t> taken;
   for (const KeptSound& other : of_archive) {
     if (other == sound || other.offset == sound.offset) continue;
-    if (in_place(app, archive, indexed, other)) taken.insert(other.offset);
+    if (kept_sound_in_place(app, archive, indexed, other)) taken.insert(other.offset);
   }
   return taken;
 }
@@ -56,7 +36,7 @@ SoundPlace place_of(AppState& app, const std::filesystem::path& archive, const I
                     const std::vector<KeptSound>& of_archive, const KeptSound& sound) {
   SoundPlace place{sound, SoundState::Gone, std::nullopt, std::nullopt, std::nullopt};
   const std::vector<OpenContainer>& containers = indexed.scan->containers;
-  if (in_place(app, archive, indexed, sound)) {
+  if (kept_sound_in_place(app, archive, indexed, sound)) {
     place.state = SoundState::InPlace;
     for (const OpenContainer& container : containers) {
       if (container.offset == sound.offset) place.index = container.index;
@@ -84,6 +64,26 @@ nlohmann::ordered_json optional_text(const std::optional<std::string_view>& valu
 }
 
 }  // namespace
+
+std::string sound_finding_key(const KeptSound& sound) {
+  return sound.sha256 + ":" + std::to_string(sound.offset) + ":" + std::to_string(sound.slot_length);
+}
+
+bool kept_sound_in_place(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
+                         const KeptSound& sound) {
+  const std::string key = platform::path_text(archive);
+  const std::string finding = sound_finding_key(sound);
+  if (indexed.version) {
+    if (auto known = app.archives.holds_sound(key, *indexed.version, finding)) return *known;
+  }
+  const ArchiveCache::Epoch epoch = app.archives.epoch();
+  const bool holds = holds_kept_sound(app.files(), app.backups_folder, archive, sound);
+  // Kept only when the archive is still the version scanned.
+  if (auto now = archive_version(app.files(), archive); now && indexed.version && *now == *indexed.version) {
+    app.archives.store_holds_sound(epoch, key, *now, finding, holds);
+  }
+  return holds;
+}
 
 std::string_view sound_state_word(SoundState state) {
   switch (state) {

@@ -12,6 +12,7 @@
 #include "core/base/archive_file.h"
 #include "core/base/errors.h"
 #include "core/records/kept_sounds.h"
+#include "core/scan/archive_index.h"
 
 namespace klangbro {
 
@@ -49,6 +50,13 @@ struct SoundsReport {
   std::uint64_t store_bytes = 0;  // what the kept copies take together ("keptBytes")
   std::uint64_t cap = 0;
 };
+
+// What tells one kept sound's findings from another's in the same archive version (ArchiveCache::holds_sound).
+std::string sound_finding_key(const KeptSound& sound);
+// Whether the kept sound is in place (holds_kept_sound) in the archive's version that `indexed` scanned; the
+// finding is remembered for that version.
+bool kept_sound_in_place(AppState& app, const std::filesystem::path& archive, const IndexedScan& indexed,
+                         const KeptSound& sound);
 
 // Every kept sound of the game folder in use with its state, from each archive's scan and findings as remembered for
 // its present version (so that asking again costs no read of the archive until it changes). A kept sound whose copy is

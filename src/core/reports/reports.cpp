@@ -1,7 +1,6 @@
 #include "core/reports/reports.h"
 
 #include <algorithm>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +10,7 @@
 #include "core/writes/original_copy.h"
 #include "core/state/game_folder.h"
 #include "core/kept/kept_store.h"
+#include "core/kept/sound_report.h"
 #include "core/kept/sound_slot.h"
 #include "platform/files.h"
 
@@ -64,19 +64,23 @@ std::vector<const KnownContainer*> unreachable_known(Archive archive, const std:
   return left;
 }
 
-// Each container's room, as the write will find it: longer than the container only where the slot holds a kept
-// sound in place.
-std::vector<std::uint64_t> rooms_of(AppState& app, const ArchiveFile& archive,
-                                    const std::vector<OpenContainer>& containers) {
+// Each container's room, as the write will find it (sound_slot.h): longer than the container only where the
+// slot holds a kept sound in place. Whether it does is remembered per archive version, so that listing an
+// archive the program just wrote reads nothing of it.
+std::vector<std::uint64_t> rooms_of(AppState& app, const ArchiveFile& archive, const IndexedScan& indexed) {
   const KeptSounds kept = load_filed_sounds(app.files(), app.backups_folder, archive, false);
-  std::set<std::uint64_t> written_at;
-  for (const KeptSound& sound : sounds_of(kept, archive)) written_at.insert(sound.offset);
+  const std::vector<KeptSound> of_archive = sounds_of(kept, archive);
   std::vector<std::uint64_t> rooms;
-  rooms.reserve(containers.size());
-  for (const OpenContainer& container : containers) {
-    const std::optional<KeptSound> in_slot =
-        written_at.contains(container.offset) ? sound_in_slot(app.files(), app.backups_folder, kept, archive, container)
-                                              : std::nullopt;
+  rooms.reserve(indexed.scan->containers.size());
+  for (const OpenContainer& container : indexed.scan->containers) {
+    std::optional<KeptSound> in_slot;
+    for (const KeptSound& sound : of_archive) {
+      if (sound.offset == container.offset && sound.length == container.length &&
+          kept_sound_in_place(app, archive.path, indexed, sound)) {
+        in_slot = sound;
+        break;
+      }
+    }
     rooms.push_back(slot_room(in_slot, container));
   }
   return rooms;
@@ -96,7 +100,7 @@ Result<ArchiveListing> archive_listing(AppState& app, Archive archive) {
   listing.archive = archive;
   listing.present = true;
   listing.state = archive_state(app.files(), app.backups_folder, app.archives, located);
-  const std::vector<std::uint64_t> rooms = rooms_of(app, located, scan.containers);
+  const std::vector<std::uint64_t> rooms = rooms_of(app, located, *indexed);
   for (std::size_t i = 0; i < scan.containers.size(); ++i) {
     listing.containers.push_back(
         ContainerInfo{scan.containers[i], i < names.size() ? names[i] : ContainerName{}, rooms[i]});

@@ -17,7 +17,9 @@
 #include "core/writes/nested_container.h"
 #include "core/writes/original_copy.h"
 #include "core/scan/scan.h"
+#include "core/kept/sound_report.h"
 #include "core/kept/sound_slot.h"
+#include "core/scan/archive_index.h"
 #include "core/writes/write_checks.h"
 #include "core/writes/write_in_place.h"
 #include "platform/file_system.h"
@@ -55,9 +57,11 @@ void add_warning(Warnings& warnings, std::optional<Warning> warning) {
 }
 
 // The sound is kept so that it can be put back; a write whose sound cannot be kept still stands, and says so.
+// `back_to_original`: the slot now holds what the original copy holds there, the game's own container.
 std::optional<Warning> keep_sound(AppState& app, const ArchiveFile& archive, const SlotIdentity& identity,
                                   const WrittenSlot& written, std::span<const std::byte> replacement,
-                                  const CheckedSlot& checked, Actor by) {
+                                  const CheckedSlot& checked, Actor by, std::optional<bool> back_to_original,
+                                  ArchiveCache::Epoch epoch) {
   // Bytes the slot held already are no sound of the player's: what is kept for the slot (its kept sound, or
   // nothing for the game's own container) stays as it is.
   if (written.unchanged) return std::nullopt;
@@ -68,10 +72,25 @@ std::optional<Warning> keep_sound(AppState& app, const ArchiveFile& archive, con
                    "the archive changed from outside during the write, so the game container the sound replaced "
                    "is not known and the sound was not kept to be put back later"};
   }
+  if (back_to_original == true) {
+    auto forgotten = forget_slot_sound(app.files(), app.backups_folder, archive, identity.stream_ids);
+    if (forgotten) return std::nullopt;
+    return Warning{WarningCode::SoundNotKept,
+                   "the game's own container is back in its slot, but the sound kept for that slot could not be let "
+                   "go and may be put back later: " +
+                       forgotten.error().message};
+  }
   auto kept =
       keep_written_sound(app.files(), app.backups_folder,
                          WrittenSound{archive, identity, written.offset, replacement, std::string(actor_word(by))});
-  if (kept) return std::nullopt;
+  if (kept) {
+    // The sound is in place in the archive as just written: the listing's room and the sounds card need not
+    // read the archive to find that out.
+    if (auto now = archive_version(app.files(), archive.path)) {
+      app.archives.store_holds_sound(epoch, platform::path_text(archive.path), *now, sound_finding_key(*kept), true);
+    }
+    return std::nullopt;
+  }
   return Warning{WarningCode::SoundNotKept,
                  "the sound was written but could not be kept to be put back later: " + kept.error().message};
 }
@@ -141,17 +160,25 @@ std::optional<bool> original_holds_written_bytes(platform::FileSystem& files, co
   return true;
 }
 
+// Whether the written range now holds what the original copy (the file its recorded hash was taken from)
+// holds there; nothing without a record or when the copy cannot be read that far.
+std::optional<bool> slot_holds_original(AppState& app, const ArchiveFile& archive, const WrittenSlot& slot,
+                                        std::span<const std::byte> replacement) {
+  const auto record = find_record(app.files(), app.backups_folder, archive);
+  if (!record) return std::nullopt;
+  return original_holds_written_bytes(app.files(), platform::path_from_text(record->path), slot, replacement);
+}
+
 // The archive's state after a write, decided as Archive state decides it, with one shortcut: when the
-// written range differs from the same range of the original copy (the file its recorded hash was taken
-// from), the archive cannot hash as the original, so it is changed without hashing the whole archive
-// again. Only when the range matches is the whole archive hashed. The decision is remembered for the
-// archive as it now is, so that the next status does not hash it either.
-ArchiveState state_after_write(AppState& app, const ArchiveFile& archive, const WrittenSlot& slot,
-                               std::span<const std::byte> replacement) {
+// written range differs from the same range of the original copy, the archive cannot hash as the original,
+// so it is changed without hashing the whole archive again. Only when the range matches is the whole archive
+// hashed. The decision is remembered for the archive as it now is, so that the next status does not hash it
+// either.
+ArchiveState state_after_write(AppState& app, const ArchiveFile& archive, std::optional<bool> slot_original) {
   if (!app.files().is_regular_file(archive.path)) return ArchiveState::Missing;
   const auto record = find_record(app.files(), app.backups_folder, archive);
   if (!record) return ArchiveState::Untouched;
-  if (original_holds_written_bytes(app.files(), platform::path_from_text(record->path), slot, replacement) == false) {
+  if (slot_original == false) {
     remember_state(app.files(), app.archives, archive.path, *record, ArchiveState::Changed);
     return ArchiveState::Changed;
   }
@@ -218,6 +245,7 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   if (!original) return fail(original.error());
   auto backup = dated_backup_for_write(app, file, *original, options.shared_backup);
   if (!backup) return fail(backup.error());
+  const ArchiveCache::Epoch epoch = app.archives.epoch();
   auto written = write_in_place(files, app.archives, file, replacement, *slot, room_of);
   if (!written) {
     // The archive may hold part of the replacement: the attempt is journalled like the write it began.
@@ -230,7 +258,9 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   add_warning(report.warnings, std::move(original->not_journalled));
   add_warning(report.warnings,
               journal_change(app, patch_entry(archive, index, *known_file, written->written, *backup), options.by));
-  add_warning(report.warnings, keep_sound(app, *located, identity, *written, replacement, *slot, options.by));
+  const std::optional<bool> slot_original = slot_holds_original(app, *located, *written, replacement);
+  add_warning(report.warnings,
+              keep_sound(app, *located, identity, *written, replacement, *slot, options.by, slot_original, epoch));
   report.archive = archive_file_name(archive);
   report.index = index;
   report.file = std::move(*known_file);
@@ -240,7 +270,7 @@ Result<WriteReport> replace_container_locked(AppState& app, Archive archive, std
   report.original = std::move(original->record.path);
   report.original_taken_now = original->taken_now;
   report.backup = platform::path_text(*backup);
-  report.state = archive_state_word(state_after_write(app, *located, *written, replacement));
+  report.state = archive_state_word(state_after_write(app, *located, slot_original));
   return report;
 }
 
