@@ -21,7 +21,6 @@ if [ -z "${KLANGBRO_IN_XVFB:-}" ]; then
   KLANGBRO_IN_XVFB=1 LIBGL_ALWAYS_SOFTWARE=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$build" "$runs"
 fi
 
-# A folder name without capitals: the records are filed under the archive's path in lower case.
 work="$(mktemp -d "${TMPDIR:-/tmp}/klangbro-cold-start.XXXXXX")"
 companion_pid=""
 finish() {
@@ -29,9 +28,6 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-lower_work="$(tr 'A-Z' 'a-z' <<<"$work")"
-mv "$work" "$lower_work"
-work="$lower_work"
 
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR WAYLAND_DISPLAY \
@@ -46,7 +42,8 @@ archives=("$sfx/RESIDENT.rpf" "$sfx/WEAPONS_PLAYER.rpf")
 
 record() {
   local path="$1" key
-  key="$(tr '/' '\\' <<<"$path")"
+  # Records are filed under the archive's path with backslashes, in lower case.
+  key="$(tr '/A-Z' '\\a-z' <<<"$path")"
   key="${key//\\/\\\\}"
   printf '  "%s": {\n    "path": "%s",\n    "sha256": "%s",\n    "takenAt": "2027-01-01T00:00:00Z",\n    "length": %s\n  }' \
     "$key" "$path" "$(sha256sum "$path" | cut -d' ' -f1)" "$(stat -c %s "$path")"
@@ -61,9 +58,11 @@ record() {
 printf '{\n  "gameFolder": "%s",\n  "language": "en",\n  "port": null,\n  "tokens": []\n}' "$work/game" \
   >"$data_dir/settings.json"
 
-# The program's own files: the executable and every shared library it loads.
+# The program's own files: the executable, its window module (on Linux) and every shared library they load.
 program_files=("$exe")
-while read -r library; do program_files+=("$(readlink -f "$library")"); done < <(ldd "$exe" | awk '$3 ~ /^\// { print $3 }')
+[ -f "$build/klangbro-companion-window.so" ] && program_files+=("$build/klangbro-companion-window.so")
+while read -r library; do program_files+=("$(readlink -f "$library")"); done < <(
+  ldd "${program_files[@]}" | awk '$3 ~ /^\// { print $3 }' | sort -u)
 
 drop_method="posix_fadvise(DONTNEED) on ${#program_files[@]} program files and both archives"
 if [ -n "${KLANGBRO_DROP_ALL:-}" ]; then drop_method="echo 3 > /proc/sys/vm/drop_caches"; fi

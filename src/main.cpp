@@ -74,11 +74,12 @@ class Program {
         if (window_) window_->bring_to_front(token);
       });
     });
-    auto ran = shell::run_shell(context,
-                                {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
-                                   return on_command(name, args, std::move(answer));
-                                 },
-                                 [this](shell::WindowShell& window) { return setup(window); }, [this] { withdraw(); }});
+    auto ran =
+        shell::run_shell(context, {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
+                                     return on_command(name, args, std::move(answer));
+                                   },
+                                   [this](shell::WindowShell& window) { return setup(window); }, [this] { withdraw(); },
+                                   platform::end_was_requested});
     window_ = nullptr;
     withdraw();
     return ran;

@@ -8,7 +8,7 @@ set(window_check_dir ${CMAKE_CURRENT_SOURCE_DIR}/shell/window_check)
 klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/window_check_page.cpp window_check_page_files
   ${window_check_dir}/page/index.html ${window_check_dir}/page/check.js ${window_check_dir}/page/check.css)
 add_executable(window_check ${window_check_dir}/window_check.cpp ${CMAKE_CURRENT_BINARY_DIR}/window_check_page.cpp)
-target_link_libraries(window_check PRIVATE klangbro_shell PkgConfig::SHELL_TOOLKIT nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(window_check PRIVATE klangbro_shell_gtk PkgConfig::SHELL_TOOLKIT nlohmann_json::nlohmann_json Threads::Threads)
 
 pkg_check_modules(X11_CLIENT IMPORTED_TARGET x11)
 

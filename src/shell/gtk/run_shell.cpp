@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/end_request.h"
 #include "shell/gtk/page_window.h"
 #include "shell/shell.h"
 
@@ -53,7 +52,7 @@ std::expected<void, std::string> run_shell(const ShellContext& context, ShellHoo
   const guint on_interrupt = g_unix_signal_add(SIGINT, end_run_loop, nullptr);
   // Asked to end while the program was starting (the bridge already serving): the run ends at once. A later
   // request reaches the handlers just added.
-  if (!platform::end_was_requested()) gtk_main();
+  if (!hooks.end_requested_early || !hooks.end_requested_early()) gtk_main();
   g_source_remove(on_term);
   g_source_remove(on_interrupt);
   return {};
