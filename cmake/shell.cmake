@@ -38,10 +38,36 @@ else()
   set(klangbro_shell_system_libraries PkgConfig::SHELL_TOOLKIT)
 endif()
 
-file(GLOB klangbro_shell_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/${klangbro_shell_backend}/*.cpp)
-add_library(klangbro_shell STATIC ${klangbro_shell_sources})
+file(GLOB klangbro_shell_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
+file(GLOB klangbro_shell_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/${klangbro_shell_backend}/*.cpp)
+if(WIN32)
+  add_library(klangbro_shell STATIC ${klangbro_shell_sources} ${klangbro_shell_backend_sources})
+else()
+  add_library(klangbro_shell STATIC ${klangbro_shell_sources})
+endif()
 target_include_directories(klangbro_shell PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # The built-in files come along for the executable; programs that serve pages of their own ignore them.
 target_link_libraries(klangbro_shell PUBLIC klangbro_platform klangbro_resources
   PRIVATE nlohmann_json::nlohmann_json ${klangbro_shell_system_libraries})
+
+if(NOT WIN32)
+  # On Linux the GTK window is a module of its own, which the program loads once its bridge serves: the
+  # toolkit's and the web view's libraries (over a hundred) are then read while the site can already be
+  # answered, not before the program's first line. Test programs that open a window link the back end itself.
+  set_target_properties(klangbro_platform klangbro_shell PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(klangbro_shell_gtk STATIC ${klangbro_shell_backend_sources})
+  set_target_properties(klangbro_shell_gtk PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(klangbro_shell_gtk PUBLIC klangbro_shell PkgConfig::SHELL_TOOLKIT
+    PRIVATE nlohmann_json::nlohmann_json)
+
+  add_library(klangbro-companion-window MODULE ${CMAKE_SOURCE_DIR}/src/shell/gtk/window_backend.cpp)
+  set_target_properties(klangbro-companion-window PROPERTIES PREFIX "" OUTPUT_NAME klangbro-companion-window)
+  # Only the entry is exported; the module's copies of the program's libraries stay its own.
+  target_link_libraries(klangbro-companion-window PRIVATE klangbro_shell_gtk)
+  target_link_options(klangbro-companion-window PRIVATE LINKER:--exclude-libs,ALL LINKER:--no-undefined)
+
+  file(GLOB klangbro_window_loader_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/module/*.cpp)
+  add_library(klangbro_window_loader STATIC ${klangbro_window_loader_sources})
+  target_link_libraries(klangbro_window_loader PUBLIC klangbro_shell ${CMAKE_DL_LIBS})
+  install(TARGETS klangbro-companion-window LIBRARY DESTINATION lib/klangbro-companion/window)
+endif()

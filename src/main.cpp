@@ -1,7 +1,9 @@
 // The program's entry: checks the command line, locks the data folders (a second start hands over to the
-// running program and ends), builds the window's context, opens the window, and in the window's setup step
-// builds the shared state and starts the local bridge. Runs until the window is closed (or the program is
-// asked to end); at exit it only removes bridge.json.
+// running program and ends), loads the settings and builds the shared state, starts the local bridge and sets
+// the pool to learn the archives' states, and only then builds the window's context and opens the window,
+// whose setup step connects the page's commands. The site reaches the bridge while the web view and its
+// libraries are still starting. Runs until the window is closed (or the program is asked to end); at exit it
+// only removes bridge.json.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "core/state/app_state.h"
 #include "core/state/game_folder.h"
 #include "core/state/settings.h"
+#include "platform/end_request.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "platform/thread.h"
@@ -55,6 +58,15 @@ class Program {
  public:
   Program(AppPaths folders, shell::ProgramLocks locks) : folders_(std::move(folders)), locks_(std::move(locks)) {}
 
+  // Serves the bridge (settings loaded first, bridge.json written once it listens) and learns the archives'
+  // states on the pool; returns at once.
+  void start() {
+    shared_ = build_program_state(folders_);
+    start_bridge(runtime_, shared_->bridge,
+                 [](const std::string& description) { print_error("the local bridge stopped: " + description); });
+    learn_archive_states(shared_->app, [this](std::function<void()> work) { runtime_.post_blocking(std::move(work)); });
+  }
+
   std::expected<void, std::string> run(const shell::ShellContext& context) {
     // A later start's request waits in the window's queue until the window is there.
     locks_.listen_for_raise([this](const std::string& token) {
@@ -62,11 +74,12 @@ class Program {
         if (window_) window_->bring_to_front(token);
       });
     });
-    auto ran = shell::run_shell(context,
-                                {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
-                                   return on_command(name, args, std::move(answer));
-                                 },
-                                 [this](shell::WindowShell& window) { return setup(window); }, [this] { withdraw(); }});
+    auto ran =
+        shell::run_shell(context, {[this](std::string_view name, std::string_view args, shell::AnswerPage answer) {
+                                     return on_command(name, args, std::move(answer));
+                                   },
+                                   [this](shell::WindowShell& window) { return setup(window); }, [this] { withdraw(); },
+                                   platform::end_was_requested});
     window_ = nullptr;
     withdraw();
     return ran;
@@ -75,10 +88,7 @@ class Program {
  private:
   std::expected<void, std::string> setup(shell::WindowShell& window) {
     window_ = &window;
-    shared_ = build_program_state(folders_);
     dispatcher_.emplace(command_host(window));
-    start_bridge(runtime_, shared_->bridge,
-                 [](const std::string& description) { print_error("the local bridge stopped: " + description); });
     return {};
   }
 
@@ -124,6 +134,8 @@ int main(int argc, char** argv) {
     print_error(launch.error());
     return 2;
   }
+  // Until the window listens for it, a request to end is only remembered; the window then ends at once.
+  platform::remember_end_requests();
   const auto folders = resolve_program_folders();
   if (!folders) {
     print_error("the program could not start: " + folders.error());
@@ -146,6 +158,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Program program(*folders, std::move(*locks));
+  program.start();
   if (const auto ran = program.run(*context); !ran) {
     print_error("the program could not start: " + ran.error());
     return 1;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/base/archive.h"
+#include "core/state/archive_state.h"
 #include "core/state/game_folder.h"
 #include "core/state/settings.h"
 #include "platform/file_system.h"
@@ -35,6 +37,20 @@ SharedState build_program_state(const AppPaths& folders) {
                                         files);
   auto bridge = std::make_shared<BridgeState>(app);
   return SharedState{app, bridge};
+}
+
+void learn_archive_states(std::shared_ptr<AppState> app,
+                          const std::function<void(std::function<void()>)>& run_blocking) {
+  run_blocking([app = std::move(app), run_blocking] {
+    const auto folder = find_game_folder(*app);
+    if (!folder) return;
+    // Each archive on a thread of its own: the larger one's hash then bounds the wait, not their sum.
+    for (const Archive archive : ALL_ARCHIVES) {
+      run_blocking([app, archive_in_folder = archive_file_in(*folder, archive)] {
+        archive_state(app->files(), app->backups_folder, app->archives, archive_in_folder);
+      });
+    }
+  });
 }
 
 }  // namespace klangbro

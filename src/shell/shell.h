@@ -50,6 +50,9 @@ struct ShellHooks {
   // Runs on the window thread when the system ends the session and the process is about to be ended
   // without the run loop returning (Windows' end of session); the program tidies up what it announced.
   std::function<void()> session_ending = {};
+  // Whether the program was asked to end (a signal) before the window could listen for it; the run then ends
+  // at once. Asked once the window's own handling is in place.
+  std::function<bool()> end_requested_early = {};
 };
 
 // Any thread, also before the window opens or after it closed: the task runs on the window thread while

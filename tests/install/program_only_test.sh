@@ -38,9 +38,11 @@ if ! diff <(tree_of "$work/full") <(tree_of "$work/program-only") >"$work/tree.d
   fail "the installed trees differ (< full build, > program only):
 $(cat "$work/tree.diff")"
 fi
-# The executables differ by their build folder's path in the debugging data; everything else is the same bytes.
+# The executable and its window module differ by their build folder's path in the debugging data; everything
+# else is the same bytes.
 while read -r file; do
   [ "$file" = ./bin/klangbro-companion ] && continue
+  [ "$file" = ./lib/klangbro-companion/window/klangbro-companion-window.so ] && continue
   cmp -s "$work/full/$file" "$work/program-only/$file" || fail "$file differs from the full build's"
 done < <(tree_of "$work/full")
 echo "$(tree_of "$work/full" | wc -l) files installed, the same as a full build's"

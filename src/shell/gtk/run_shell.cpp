@@ -50,7 +50,9 @@ std::expected<void, std::string> run_shell(const ShellContext& context, ShellHoo
   }
   const guint on_term = g_unix_signal_add(SIGTERM, end_run_loop, nullptr);
   const guint on_interrupt = g_unix_signal_add(SIGINT, end_run_loop, nullptr);
-  gtk_main();
+  // Asked to end while the program was starting (the bridge already serving): the run ends at once. A later
+  // request reaches the handlers just added.
+  if (!hooks.end_requested_early || !hooks.end_requested_early()) gtk_main();
   g_source_remove(on_term);
   g_source_remove(on_interrupt);
   return {};
