@@ -77,10 +77,13 @@ int overlapping_writes(std::uint64_t megabytes) {
   const auto listed = indexed_scan(app->files(), app->archives, archive);
   if (!listed || listed->scan->containers.size() < 2) return 1;
   const std::uint64_t honest = listed->scan->containers[0].length;
-  const std::uint64_t clustered = listed->scan->containers[2].length;
+  // The next-to-last container of the last cluster: every boundary of one table's reach before it is tried.
+  const std::uint64_t deep = listed->scan->containers.size() - 2;
+  const std::uint64_t clustered = listed->scan->containers[deep].length;
+  if (honest < 100 || clustered < 100) return 1;
   (void)replace_container(*app, Archive::Resident, 0, test::awc_with_sound(99, 36000, 24000, honest - 60));
   const double accepted = best_write_seconds(*app, test::awc_with_sound(99, 48000, 24000, honest - 60));
-  const double refused = best_write_seconds(*app, test::awc_with_sound(5, 4800, 48000, clustered - 80), 2, false);
+  const double refused = best_write_seconds(*app, test::awc_with_sound(5, 4800, 48000, clustered - 80), deep, false);
   std::printf("overlapping shape, %zu containers (original already taken):\n", listed->scan->containers.size());
   std::printf("write into the honest container:              %8.3f s\n", accepted);
   std::printf("write into a cluster, refused:                %8.3f s\n", refused);
