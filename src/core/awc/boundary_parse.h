@@ -5,9 +5,8 @@
 // no. Tables of up to 100000 streams and 700000 chunks reach about 6 MB, so a file with a hostile header at every
 // boundary would cost that much per 512 bytes. Here a candidate is first judged by facts about its tables that
 // AwcTableIndex knows for every position from one pass over the file: how many chunks its stream info words
-// announce, and where its last-ending chunk ends. Only a candidate that these facts accept is read whole, and
-// the plain reader then accepts it too: what it returns is the container's stream ids and formats, so reading
-// them costs no more than the list the scan returns anyway.
+// announce, and where its last-ending chunk ends. A candidate that these facts accept is one that the plain
+// reader accepts too.
 //
 // Worst case, for boundaries asked in increasing order. Per boundary: the 16-byte header; up to 16 stream info
 // words and 16 descriptors read directly (192 bytes); otherwise two index questions (two leaves of 16 words and
@@ -15,9 +14,9 @@
 // piece).
 // Longer tables are read directly as well while all such reading stays within one byte per 8 bytes of the file
 // passed (the tables of containers found included), which honest archives (small tables among much sound data)
-// seldom exceed, so they seldom need the index; its answers are the same. Over the file: that direct reading (an eighth
-// of the file), one read of the file's bytes into the index where it is needed, and per 1 MiB piece one summary pass
-// for each of the six alignment classes that some candidate needs (at most the file's bytes once per class).
+// seldom exceed, so they seldom need the index; its answers are the same. Over the file: that direct reading (an
+// eighth of the file), one read of the file's bytes into the index where it is needed, and per 1 MiB piece one
+// summary pass for each alignment class and kind of summary that some candidate needs (at most ten passes).
 //
 // A candidate that is accepted is a container, but its tables are not read again here: its stream ids are left
 // where they lie (the caller reads them once for all containers whose tables overlap, see stream_id_list.h),
