@@ -76,6 +76,7 @@ int overlapping_writes(std::uint64_t megabytes) {
   const double before = status_mib("VmHWM");
   const auto listed = indexed_scan(app->files(), app->archives, archive);
   if (!listed || listed->scan->containers.size() < 2) return 1;
+  const double after_listing = status_mib("VmHWM");
   const std::uint64_t honest = listed->scan->containers[0].length;
   // The next-to-last container of the last cluster: every boundary of one table's reach before it is tried.
   const std::uint64_t deep = listed->scan->containers.size() - 2;
@@ -87,8 +88,9 @@ int overlapping_writes(std::uint64_t megabytes) {
   std::printf("overlapping shape, %zu containers (original already taken):\n", listed->scan->containers.size());
   std::printf("write into the honest container:              %8.3f s\n", accepted);
   std::printf("write into a cluster, refused:                %8.3f s\n", refused);
-  std::printf("peak memory:                                  %8.1f MiB (%.1f MiB before the listing)\n",
-              status_mib("VmHWM"), before);
+  std::printf(
+      "peak memory:                                  %8.1f MiB (%.1f MiB before the listing, %.1f MiB after it)\n",
+      status_mib("VmHWM"), before, after_listing);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return accepted >= 0 && refused >= 0 ? 0 : 1;
