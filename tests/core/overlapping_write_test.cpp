@@ -62,6 +62,8 @@ TEST_F(OverlappingWriteTest, TheHonestContainerTakesANewSoundAndTheOverlappingOn
   const OpenContainer honest = listed[0];
   const auto sound = test::awc_with_sound(99, 36000, 24000, 1900);
   ASSERT_LE(sound.size(), honest.length);
+  auto listing = indexed_scan(app->files(), app->archives, game.resident);  // as the site lists before it writes
+  ASSERT_TRUE(listing);
 
   const auto report = replace_container(*app, Archive::Resident, 0, sound);
   ASSERT_TRUE(report) << report.error().message;
@@ -84,6 +86,13 @@ TEST_F(OverlappingWriteTest, TheHonestContainerTakesANewSoundAndTheOverlappingOn
   auto indexed = indexed_scan(app->files(), app->archives, game.resident);
   ASSERT_TRUE(indexed);
   expect_same_containers(indexed->scan->containers, rescanned->containers, "the program's scan");
+  // The clusters' stores, which the write did not touch, are those of the listing, not read again beside them.
+  const auto& kept = indexed->scan->containers;
+  const auto& listed_before = listing->scan->containers;
+  EXPECT_NE(kept[0].stream_ids.store().data(), listed_before[0].stream_ids.store().data());
+  for (std::size_t i = 1; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].stream_ids.store().data(), listed_before[i].stream_ids.store().data()) << i;
+  }
 
   // The sounds card finds the kept sound in place among the overlapping containers.
   auto sounds = sounds_report(*app);
