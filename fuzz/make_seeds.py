@@ -133,8 +133,18 @@ def nested_seeds():
     # Hostile headers at every boundary of a replacement of 512 KiB.
     crafted = crafted_archive("long_stream_table", 512 * 1024)
     write("nested_container_fuzz", "crafted_long_stream_table", sizes(0, len(crafted)) + crafted)
-    # The write check over overlapping containers is not yet bounded as the scan is: its seed waits for that.
+    # The honest container written again, in front of four clusters of overlapping containers.
     overlapping = overlapping_tables(4)
+    honest = block_pad(sound(99))
+    write("nested_container_fuzz", "overlapping_tables",
+          sizes(len(honest) - len(sound(99)), len(sound(99))) + sound(99, samples=24000) + overlapping)
+    # A write into the sixth container of the first cluster (528 bytes, whose fill reaches the next header), with
+    # the five before it reaching into it and three more clusters behind.
+    cluster = overlapping_cluster()
+    slot = 5 * 512
+    write("nested_container_fuzz", "overlapping_cluster_slot",
+          sizes(528 - len(sound(5)), len(sound(5)), 6) + honest + cluster[:slot] + sound(5) + cluster[slot:] +
+          cluster * 3)
 
 
 def scan_seeds():

@@ -33,9 +33,11 @@ Bytes take(const std::uint8_t*& data, std::size_t& left, std::size_t count, bool
   return out;
 }
 
+// The ids stay in the scan's shared stores: overlapping containers would need a copy each otherwise, hundreds of
+// times the input's size.
 struct Found {
   std::uint64_t length = 0;
-  std::vector<std::uint32_t> ids;
+  klangbro::StreamIdList ids;
   bool operator==(const Found&) const = default;
 };
 
@@ -43,7 +45,7 @@ std::map<std::uint64_t, Found> containers_of(const Bytes& archive) {
   std::map<std::uint64_t, Found> found;
   if (archive.size() <= klangbro::fuzz::REFERENCE_SCAN_LIMIT) {
     for (auto& c : klangbro::fuzz::reference_scan(archive))
-      found[c.offset] = {c.header.declared_length, c.header.stream_ids};
+      found[c.offset] = {c.header.declared_length, klangbro::StreamIdList(std::move(c.header.stream_ids))};
   } else {
     for (auto& c : klangbro::scan_archive(archive)) found[c.offset] = {c.length, c.stream_ids};
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -46,6 +48,42 @@ TEST(AwcTableIndex, CountsChunksAndFindsTheLargestEndAsCountingByHandDoes) {
     EXPECT_EQ(index.chunks_announced(position, count), chunks) << position << " " << count;
     EXPECT_EQ(index.largest_chunk_end(position, count), largest) << position << " " << count;
   }
+}
+
+TEST(AwcTableIndex, FindsEachFormatChunkOfARunAsLookingAtEveryDescriptorDoes) {
+  // Mostly zeros, with format chunks (and near misses: the tag with too small a size, another tag) strewn over
+  // three pieces at every alignment, dense in places and thousands of descriptors apart in others.
+  std::mt19937_64 random(5);
+  std::vector<std::byte> bytes(3 * AwcTableIndex::PIECE_BYTES + 770, std::byte{0});
+  for (int planted = 0; planted < 3000; ++planted) {
+    const std::uint64_t at = (planted < 1500 ? random() % 4096 : random() % (bytes.size() - 8)) / 2 * 2;
+    const std::uint64_t size = random() % 3 == 0 ? 23 : 24 + random() % 1000;
+    const std::uint64_t tag = random() % 5 == 0 ? 0xFB : 0xFA;
+    const std::uint64_t word = (random() & 0x0FFFFFFF) | size << 28 | tag << 56;
+    for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<std::byte>((word >> (8 * i)) & 0xFF);
+  }
+  const AwcByteReader read = reader_of(bytes);
+  AwcTableIndex index(read, bytes.size());
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::uint64_t position = random() % (bytes.size() - 16) / 2 * 2;
+    const std::uint64_t most = (bytes.size() - position) / 8;
+    const std::uint64_t count = trial % 4 == 0 ? random() % 40 : random() % std::min<std::uint64_t>(most, 700000);
+    const std::uint64_t end = position + 8 * count;
+    std::vector<std::uint64_t> by_hand;
+    for (std::uint64_t at = position; at < end; at += 8) {
+      if (awc_is_format_chunk(le(bytes, at, 8))) by_hand.push_back(at);
+    }
+    std::vector<std::uint64_t> found;
+    for (auto next = index.next_format_chunk(position, end); next && *next < end;
+         next = index.next_format_chunk(*next + 8, end)) {
+      found.push_back(*next);
+    }
+    EXPECT_EQ(found, by_hand) << position << " " << count;
+  }
+  std::array<std::byte, 10> out{};
+  ASSERT_TRUE(index.read(AwcTableIndex::PIECE_BYTES - 4, out));  // across two pieces
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + AwcTableIndex::PIECE_BYTES - 4));
+  EXPECT_FALSE(index.read(bytes.size() - 4, out));  // past the file's end
 }
 
 std::vector<std::byte> header(std::uint16_t flags, std::uint32_t streams) {
@@ -129,6 +167,49 @@ TEST(BoundaryParser, FindsWhatThePlainReaderFindsAtEveryBoundary) {
       }
     }
   }
+}
+
+// A cluster of overlapping containers whose shared descriptors hold many format chunks, pointing at samples and
+// rates that differ from one container to the next, and run across a border of the index's pieces: the
+// containers whose descriptors are not read directly find them through the index, with the same seconds.
+TEST(BoundaryParser, OverlappingContainersFindTheFormatChunksOfTheirSharedDescriptorsAsThePlainReaderDoes) {
+  constexpr std::uint64_t cluster_at = 642560;  // its descriptors cross the first piece's end
+  auto cluster = test::overlapping_cluster();
+  const std::uint64_t table_end = 16 + 4 * 100000;
+  std::mt19937_64 random(3);
+  for (std::uint64_t k = 0; k < test::OVERLAP_CLUSTER_HEADERS; ++k) {
+    // Ids at random after each header, announcing no chunks, so that every format chunk reads other bytes.
+    for (std::uint64_t at = 512 * k + 16; at + 4 <= std::min(512 * (k + 1), table_end - 4); at += 4) {
+      const std::uint64_t word = random() & 0x1FFFFFFF;
+      for (int i = 0; i < 4; ++i) cluster[at + i] = static_cast<std::byte>((word >> (8 * i)) & 0xFF);
+    }
+  }
+  const std::uint64_t descriptors = 2 * (test::OVERLAP_CLUSTER_HEADERS - 1) + 1;
+  for (std::uint64_t d = 1; d < descriptors; d += 30 + d % 7) {  // within the budget of format chunks
+    const std::uint64_t word = (16 + 8 * (d % 60)) | std::uint64_t{24} << 28 | std::uint64_t{0xFA} << 56;
+    for (int i = 0; i < 8; ++i) cluster[table_end + 8 * d + i] = static_cast<std::byte>((word >> (8 * i)) & 0xFF);
+  }
+  std::vector<std::byte> bytes(cluster_at + cluster.size() + 4096, std::byte{0});
+  std::copy(cluster.begin(), cluster.end(), bytes.begin() + static_cast<std::ptrdiff_t>(cluster_at));
+  ASSERT_LT(cluster_at + table_end, AwcTableIndex::PIECE_BYTES);
+  ASSERT_GT(cluster_at + table_end + 8 * descriptors, AwcTableIndex::PIECE_BYTES);
+
+  const AwcByteReader read = reader_of(bytes);
+  BoundaryParser parser(read, bytes.size());
+  std::uint64_t containers = 0, with_seconds = 0;
+  for (std::uint64_t offset = 0; offset + 16 <= bytes.size(); offset += SCAN_STEP) {
+    const auto plain = parse_awc_header(std::span(bytes).subspan(offset));
+    const auto bounded = parser.parse_at(offset).container;
+    ASSERT_EQ(plain.has_value(), bounded.has_value()) << offset;
+    if (!plain) continue;
+    ++containers;
+    if (awc_seconds(*plain) > 0) ++with_seconds;
+    EXPECT_EQ(plain->declared_length, bounded->declared_length) << offset;
+    EXPECT_EQ(awc_seconds(*plain), bounded->seconds) << offset;
+    EXPECT_EQ(awc_first_rate(*plain), bounded->sample_rate) << offset;
+  }
+  EXPECT_EQ(containers, test::OVERLAP_CLUSTER_HEADERS);
+  EXPECT_GT(with_seconds, containers / 2);
 }
 
 TEST(BoundaryParser, RejectsEveryCraftedHeaderAndReachesNoFurtherThanItsTables) {

@@ -14,21 +14,16 @@ namespace {
 constexpr std::array<std::byte, 4> MAGIC{std::byte{'A'}, std::byte{'D'}, std::byte{'A'}, std::byte{'T'}};
 constexpr std::uint32_t MAX_STREAMS = AWC_MAX_STREAMS;
 constexpr std::uint64_t HEADER_BYTES = AWC_HEADER_BYTES;
-constexpr std::uint8_t FORMAT_TAG = 0xFA;
-constexpr std::uint64_t FORMAT_MIN_SIZE = 24;
-constexpr std::uint64_t FORMAT_READ_BYTES = 10;  // sample count, loop point, sample rate
+constexpr std::uint64_t FORMAT_READ_BYTES = AWC_FORMAT_READ_BYTES;  // sample count, loop point, sample rate
 // Descriptors are fetched in batches so that a huge table never needs one huge buffer.
 constexpr std::uint64_t DESCRIPTOR_BATCH = 4096;
 
 struct Descriptor {
   std::uint64_t offset;
   std::uint64_t size;
-  std::uint8_t tag;
 };
 
-Descriptor decode_descriptor(std::uint64_t word) {
-  return {word & 0x0FFFFFFF, (word >> 28) & 0x0FFFFFFF, static_cast<std::uint8_t>(word >> 56)};
-}
+Descriptor decode_descriptor(std::uint64_t word) { return {word & 0x0FFFFFFF, (word >> 28) & 0x0FFFFFFF}; }
 
 struct StreamTable {
   std::vector<std::uint32_t> ids;
@@ -68,11 +63,12 @@ std::optional<ChunkSummary> read_chunk_table(const AwcByteReader& read, std::uin
     const std::span<std::byte> part(batch.data(), count * 8);
     if (!read(position + done * 8, part)) return std::nullopt;
     for (std::uint64_t i = 0; i < count; ++i) {
-      const Descriptor chunk = decode_descriptor(load_le<std::uint64_t>(part.data() + i * 8));
+      const std::uint64_t word = load_le<std::uint64_t>(part.data() + i * 8);
+      const Descriptor chunk = decode_descriptor(word);
       const std::uint64_t end = chunk.offset + chunk.size;
       if (end > chunk_limit) return std::nullopt;
       summary.largest_end = std::max(summary.largest_end, end);
-      if (chunk.tag == FORMAT_TAG && chunk.size >= FORMAT_MIN_SIZE) summary.format_offsets.push_back(chunk.offset);
+      if (awc_is_format_chunk(word)) summary.format_offsets.push_back(chunk.offset);
     }
     done += count;
   }

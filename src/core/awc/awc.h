@@ -50,6 +50,14 @@ inline std::uint32_t awc_chunks_of_stream(std::uint32_t info_word) { return info
 inline std::uint64_t awc_chunk_end(std::uint64_t descriptor) {
   return (descriptor & 0x0FFFFFFF) + ((descriptor >> 28) & 0x0FFFFFFF);
 }
+// A format chunk: its tag, and room for the sample count, loop point and sample rate read from it.
+inline constexpr std::uint8_t AWC_FORMAT_TAG = 0xFA;
+inline constexpr std::uint64_t AWC_FORMAT_MIN_SIZE = 24;
+inline constexpr std::uint64_t AWC_FORMAT_READ_BYTES = 10;
+inline bool awc_is_format_chunk(std::uint64_t descriptor) {
+  return static_cast<std::uint8_t>(descriptor >> 56) == AWC_FORMAT_TAG &&
+         ((descriptor >> 28) & 0x0FFFFFFF) >= AWC_FORMAT_MIN_SIZE;
+}
 
 // Parses a container of `available` bytes, reading through `read`; never reads at or past `available`.
 std::optional<AwcHeader> parse_awc_header(const AwcByteReader& read, std::uint64_t available);

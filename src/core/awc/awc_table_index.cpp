@@ -64,6 +64,15 @@ std::uint32_t leaf_largest_end_between(const std::byte* descriptors, std::int32_
   return static_cast<std::uint32_t>(best);
 }
 
+// Which of a leaf's 8 descriptors are format chunks, one bit each; a fixed loop, vectorised like the ones above.
+std::uint8_t leaf_format_marks(const std::byte* descriptors) {
+  std::uint32_t marks = 0;
+  for (std::uint32_t i = 0; i < DESCRIPTORS_PER_LEAF; ++i) {
+    marks |= static_cast<std::uint32_t>(awc_is_format_chunk(load_le<std::uint64_t>(descriptors + 8 * i))) << i;
+  }
+  return static_cast<std::uint8_t>(marks);
+}
+
 // The bounds' lowest bits follow no pattern a processor could learn, so they choose by masks, not branches: both
 // nodes are always read (they lie within the tree while lo < hi) and count only when chosen.
 std::uint32_t tree_max(const std::vector<std::uint32_t>& tree, std::uint64_t from, std::uint64_t to) {
@@ -117,6 +126,7 @@ AwcTableIndex::Piece* AwcTableIndex::piece_at(std::uint64_t piece) {
       spare_.pop_back();
       for (auto& sums : held->second->words) sums.made = false;
       for (auto& maxima : held->second->descriptors) maxima.made = false;
+      for (auto& marks : held->second->formats) marks.made = false;
     }
     Piece& found = *held->second;
     const std::uint64_t start = piece * PIECE_BYTES;
@@ -176,6 +186,25 @@ const AwcTableIndex::DescriptorMaxima* AwcTableIndex::descriptor_maxima(std::uin
   return &maxima;
 }
 
+const AwcTableIndex::FormatMarks* AwcTableIndex::format_marks(std::uint64_t piece, unsigned descriptor_class) {
+  Piece* held = piece_at(piece);
+  if (held == nullptr) return nullptr;
+  FormatMarks& marks = held->formats[descriptor_class];
+  if (marks.made) return &marks;
+  // Zeros past the file's end are no format chunk.
+  const std::byte* bytes = held->bytes.get() + 2 * descriptor_class;
+  marks.in_leaf.resize(LEAVES);
+  marks.next_leaf.resize(LEAVES + 1);
+  for (std::uint64_t leaf = 0; leaf < LEAVES; ++leaf)
+    marks.in_leaf[leaf] = leaf_format_marks(bytes + leaf * LEAF_BYTES);
+  marks.next_leaf[LEAVES] = static_cast<std::uint16_t>(LEAVES);
+  for (std::uint64_t leaf = LEAVES; leaf-- > 0;) {
+    marks.next_leaf[leaf] = marks.in_leaf[leaf] != 0 ? static_cast<std::uint16_t>(leaf) : marks.next_leaf[leaf + 1];
+  }
+  marks.made = true;
+  return &marks;
+}
+
 const std::byte* AwcTableIndex::leaf_bytes(std::uint64_t leaf, std::uint64_t shift) {
   const Piece* held = piece_at(leaf / LEAVES);
   return held == nullptr ? nullptr : held->bytes.get() + shift + leaf % LEAVES * LEAF_BYTES;
@@ -224,6 +253,43 @@ std::optional<std::uint64_t> AwcTableIndex::largest_chunk_end(std::uint64_t posi
     best = std::max<std::uint64_t>(best, whole ? maxima->tree[1] : tree_max(maxima->tree, begin, end));
   }
   return best;
+}
+
+std::optional<std::uint64_t> AwcTableIndex::next_format_chunk(std::uint64_t position, std::uint64_t end) {
+  const std::uint64_t shift = position % 8;  // 0, 2, 4 or 6
+  while (position < end) {
+    const std::uint64_t entry = (position - shift) / 8;  // of this class, from the file's start
+    const std::uint64_t piece = entry / DESCRIPTORS_PER_LEAF / LEAVES;
+    const FormatMarks* marks = format_marks(piece, static_cast<unsigned>(shift / 2));
+    if (marks == nullptr) return std::nullopt;
+    std::uint64_t leaf = entry / DESCRIPTORS_PER_LEAF % LEAVES;
+    unsigned in_leaf = marks->in_leaf[leaf] & (0xFFu << (entry % DESCRIPTORS_PER_LEAF)) & 0xFFu;
+    if (in_leaf == 0) {
+      leaf = marks->next_leaf[leaf + 1];
+      if (leaf == LEAVES) {
+        position = (piece + 1) * PIECE_BYTES + shift;
+        continue;
+      }
+      in_leaf = marks->in_leaf[leaf];
+    }
+    const std::uint64_t found = (piece * LEAVES + leaf) * LEAF_BYTES + shift + 8 * std::countr_zero(in_leaf);
+    return std::min(found, end);
+  }
+  return end;
+}
+
+bool AwcTableIndex::read(std::uint64_t position, std::span<std::byte> out) {
+  for (std::size_t done = 0; done < out.size();) {
+    const std::uint64_t at = position + done;
+    const Piece* held = piece_at(at / PIECE_BYTES);
+    if (held == nullptr) return false;
+    const std::uint64_t into = at % PIECE_BYTES;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size() - done, PIECE_BYTES - into));
+    if (into + count > held->filled) return false;  // past the file's end
+    std::memcpy(out.data() + done, held->bytes.get() + into, count);
+    done += count;
+  }
+  return true;
 }
 
 void AwcTableIndex::forget_before(std::uint64_t position) {

@@ -50,38 +50,6 @@ std::optional<std::uint64_t> direct_largest_end(const AwcByteReader& read, std::
   return best;
 }
 
-struct FormatSummary {
-  double seconds = 0;
-  std::optional<std::uint16_t> sample_rate;
-};
-
-// The format chunks of `count` descriptors from `position`, as awc_seconds and awc_first_rate take them, with
-// positions relative to the container; nothing when a read fails.
-std::optional<FormatSummary> read_format_summary(const AwcByteReader& read, std::uint64_t position,
-                                                 std::uint64_t count) {
-  constexpr std::uint8_t FORMAT_TAG = 0xFA;
-  constexpr std::uint64_t FORMAT_MIN_SIZE = 24;
-  std::array<std::byte, DIRECT_PIECE> descriptors;  // filled before it is read
-  std::array<std::byte, 10> format{};               // sample count, loop point, sample rate
-  FormatSummary summary;
-  for (std::uint64_t done = 0; done < count;) {
-    const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
-    if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
-    for (std::uint64_t i = 0; i < piece; ++i) {
-      const auto word = load_le<std::uint64_t>(descriptors.data() + 8 * i);
-      if (static_cast<std::uint8_t>(word >> 56) != FORMAT_TAG || ((word >> 28) & 0x0FFFFFFF) < FORMAT_MIN_SIZE)
-        continue;
-      if (!read(word & 0x0FFFFFFF, format)) return std::nullopt;
-      const auto samples = load_le<std::uint32_t>(format.data());
-      const auto rate = load_le<std::uint16_t>(format.data() + 8);
-      if (!summary.sample_rate) summary.sample_rate = rate;
-      if (rate != 0) summary.seconds += static_cast<double>(samples) / rate;
-    }
-    done += piece;
-  }
-  return summary;
-}
-
 }  // namespace
 
 void BoundaryParser::set_length(std::uint64_t length) {
@@ -99,6 +67,57 @@ bool BoundaryParser::read_directly(std::uint64_t count, std::uint64_t width, std
   if (count * width > budget_) return false;
   budget_ -= count * width;
   return true;
+}
+
+bool BoundaryParser::add_format(std::uint64_t offset, std::uint64_t descriptor, FormatSummary& summary,
+                                BoundaryFinding& finding) {
+  std::array<std::byte, AWC_FORMAT_READ_BYTES> format;  // filled before it is read
+  const std::uint64_t at = offset + (descriptor & 0x0FFFFFFF);
+  finding.reach = std::max(finding.reach, at + format.size());
+  if (!index_.read(at, format)) return false;
+  const auto samples = load_le<std::uint32_t>(format.data());
+  const auto rate = load_le<std::uint16_t>(format.data() + 8);
+  if (!summary.sample_rate) summary.sample_rate = rate;
+  if (rate != 0) summary.seconds += static_cast<double>(samples) / rate;
+  --formats_budget_;
+  return true;
+}
+
+std::optional<BoundaryParser::FormatSummary> BoundaryParser::formats_read_directly(const AwcByteReader& read,
+                                                                                   std::uint64_t offset,
+                                                                                   std::uint64_t position,
+                                                                                   std::uint64_t count,
+                                                                                   BoundaryFinding& finding) {
+  std::array<std::byte, DIRECT_PIECE> descriptors;  // filled before it is read
+  FormatSummary summary;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t piece = std::min(count - done, DIRECT_PIECE / 8);
+    if (!read(position + 8 * done, std::span(descriptors.data(), piece * 8))) return std::nullopt;
+    for (std::uint64_t i = 0; i < piece; ++i) {
+      const auto word = load_le<std::uint64_t>(descriptors.data() + 8 * i);
+      if (!awc_is_format_chunk(word)) continue;
+      if (formats_budget_ == 0) return FormatSummary{};
+      if (!add_format(offset, word, summary, finding)) return std::nullopt;
+    }
+    done += piece;
+  }
+  return summary;
+}
+
+std::optional<BoundaryParser::FormatSummary> BoundaryParser::formats_from_index(std::uint64_t offset,
+                                                                                std::uint64_t position,
+                                                                                std::uint64_t count,
+                                                                                BoundaryFinding& finding) {
+  FormatSummary summary;
+  const std::uint64_t end = position + 8 * count;
+  for (auto next = index_.next_format_chunk(position, end); next != end;
+       next = index_.next_format_chunk(*next + 8, end)) {
+    std::array<std::byte, 8> word;  // filled before it is read
+    if (!next || !index_.read(*next, word)) return std::nullopt;
+    if (formats_budget_ == 0) return FormatSummary{};
+    if (!add_format(offset, load_le<std::uint64_t>(word.data()), summary, finding)) return std::nullopt;
+  }
+  return summary;
 }
 
 BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
@@ -134,18 +153,20 @@ BoundaryFinding BoundaryParser::parse_at(std::uint64_t offset) {
                                                               : index_.chunks_announced(offset + words_at, streams);
   if (!chunks || *chunks == 0 || !fits(descriptors_at, *chunks, 8, available)) return finding;
   finding.reach = std::max(finding.reach, offset + descriptors_at + 8 * *chunks);
-  const auto largest_end = read_directly(*chunks, 8, DIRECT_DESCRIPTORS)
-                               ? direct_largest_end(read, descriptors_at, *chunks)
-                               : index_.largest_chunk_end(offset + descriptors_at, *chunks);
+  const bool descriptors_directly = read_directly(*chunks, 8, DIRECT_DESCRIPTORS);
+  const auto largest_end = descriptors_directly ? direct_largest_end(read, descriptors_at, *chunks)
+                                                : index_.largest_chunk_end(offset + descriptors_at, *chunks);
   if (!largest_end || *largest_end == 0 || *largest_end > available) return finding;
   // Accepted by its tables. Its direct reading is not given back: containers at successive boundaries can share
-  // most of their tables, and the ids are no longer read here to pay for it.
+  // most of their tables, and the ids are no longer read here to pay for it. Its format chunks are found where
+  // its descriptors were read: the same descriptors again, or the index's marks, which skip the rest of a
+  // table that other containers share.
   FormatSummary formats;
-  if (*chunks <= formats_budget_) {
-    formats_budget_ -= *chunks;
-    const auto read_formats = read_format_summary(read, descriptors_at, *chunks);
-    if (!read_formats) return finding;
-    formats = *read_formats;
+  if (formats_budget_ > 0) {
+    const auto found = descriptors_directly ? formats_read_directly(read, offset, descriptors_at, *chunks, finding)
+                                            : formats_from_index(offset, offset + descriptors_at, *chunks, finding);
+    if (!found) return finding;
+    formats = *found;
   }
   finding.container = BoundaryContainer{*largest_end, offset + words_at, static_cast<std::uint32_t>(streams),
                                         formats.seconds, formats.sample_rate};

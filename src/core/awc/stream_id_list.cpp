@@ -31,6 +31,35 @@ std::shared_ptr<const std::vector<std::uint32_t>> read_ids(const AwcByteReader& 
 StreamIdList::StreamIdList(std::vector<std::uint32_t> ids)
     : store_(std::make_shared<const std::vector<std::uint32_t>>(std::move(ids))), first_(0), count_(store_->size()) {}
 
+StreamIdMatcher::StreamIdMatcher(std::span<const std::uint32_t> ids) : ids_(ids), border_(ids.size(), 0) {
+  for (std::size_t i = 1, k = 0; i < ids_.size(); ++i) {
+    while (k > 0 && ids_[i] != ids_[k]) k = border_[k - 1];
+    if (ids_[i] == ids_[k]) ++k;
+    border_[i] = k;
+  }
+}
+
+const std::vector<bool>& StreamIdMatcher::occurrences_in(std::span<const std::uint32_t> store) {
+  if (const auto known = searched_.find(store.data()); known != searched_.end()) return known->second;
+  std::vector<bool> starts(store.size(), false);
+  for (std::size_t i = 0, k = 0; i < store.size(); ++i) {
+    while (k > 0 && store[i] != ids_[k]) k = border_[k - 1];
+    if (store[i] == ids_[k]) ++k;
+    if (k == ids_.size()) {
+      starts[i + 1 - k] = true;
+      k = border_[k - 1];
+    }
+  }
+  return searched_.emplace(store.data(), std::move(starts)).first->second;
+}
+
+bool StreamIdMatcher::matches(const StreamIdList& list) {
+  if (list.size() != ids_.size()) return false;
+  if (ids_.empty()) return true;
+  if (list.store().size() == list.size()) return std::ranges::equal(list.ids(), ids_);
+  return occurrences_in(list.store())[list.first()];
+}
+
 std::optional<std::vector<StreamIdList>> StreamIdCollector::collect(const AwcByteReader& read) const {
   // Tables in order of their alignment, then of their start: a run of tables that overlap or touch one another
   // is read into one store.

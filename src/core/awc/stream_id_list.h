@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "core/awc/awc.h"
@@ -61,6 +62,27 @@ class StreamIdList {
   std::shared_ptr<const std::vector<std::uint32_t>> store_;
   std::size_t first_ = 0;
   std::size_t count_ = 0;
+};
+
+// Which lists hold exactly the ids `ids`. Comparing each list with them would cost up to 100000 words for every
+// container that has as many streams: a crafted file can give thousands of overlapping containers the same
+// ids, all in one store. Instead each store is searched for the ids once (Knuth, Morris and Pratt: linear in the
+// store's and the ids' length), and a list matches when it has their length and begins where they occur. A
+// store that holds one list alone (every container of an archive whose containers do not overlap) is compared
+// directly. Worst case over any number of lists: each store read once, a bit per id of it while searched.
+class StreamIdMatcher {
+ public:
+  // `ids` must outlive the matcher.
+  explicit StreamIdMatcher(std::span<const std::uint32_t> ids);
+  bool matches(const StreamIdList& list);
+
+ private:
+  const std::vector<bool>& occurrences_in(std::span<const std::uint32_t> store);
+
+  std::span<const std::uint32_t> ids_;
+  std::vector<std::size_t> border_;  // border_[i]: the longest proper border of the ids' first i + 1
+  // Where the ids begin in each store searched so far, by the store's first id.
+  std::unordered_map<const std::uint32_t*, std::vector<bool>> searched_;
 };
 
 // Notes the stream tables of the containers of one file, then reads their ids, each word once.

@@ -83,8 +83,9 @@ SlotIdentity identity_of_slot(const std::optional<KeptSound>& in_slot, const Ope
 const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound,
                                              const std::set<std::uint64_t>& taken) {
   const OpenContainer* first = nullptr;
+  StreamIdMatcher same_ids(sound.stream_ids);
   for (const OpenContainer& container : containers) {
-    if (container.stream_ids != sound.stream_ids || taken.contains(container.offset)) continue;
+    if (taken.contains(container.offset) || !same_ids.matches(container.stream_ids)) continue;
     if (container.offset == sound.offset) return &container;
     if (first == nullptr) first = &container;
   }

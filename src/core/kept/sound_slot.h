@@ -44,7 +44,8 @@ SlotIdentity identity_of_slot(const std::optional<KeptSound>& in_slot, const Ope
 
 // The open container that now carries a kept sound's identity: the one at the recorded offset when that one
 // does, else the first in file order; nothing when none does. Containers at the offsets `taken` (where other
-// kept sounds are in place) are passed over: putting one sound back never writes over another.
+// kept sounds are in place) are passed over: putting one sound back never writes over another. Containers whose
+// tables overlap are matched through their shared store, each store searched once (StreamIdMatcher).
 const OpenContainer* container_with_identity(const std::vector<OpenContainer>& containers, const KeptSound& sound,
                                              const std::set<std::uint64_t>& taken = {});
 

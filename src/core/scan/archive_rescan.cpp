@@ -46,6 +46,46 @@ Result<void> try_boundary(const std::filesystem::path& archive, FileWindow& wind
   return {};
 }
 
+// Where the store of ids that a container's list lies in was read from: a store is the words of one stretch of
+// the file.
+bool store_holds_written_bytes(const OpenContainer& container, std::uint64_t from, std::uint64_t to) {
+  const StreamIdList& ids = container.stream_ids;
+  const std::uint64_t start = container.stream_words_at - 4 * std::uint64_t{ids.first()};
+  const std::uint64_t end = start + 4 * std::uint64_t{ids.store().size()};
+  return start < to && end > from;
+}
+
+// The stores of ids kept from before that this version may not share: those holding written bytes, and those of
+// containers tried again. Every container of such a store has its ids read again, so that a store is either kept
+// whole or let go whole and no word is held twice.
+std::set<const std::uint32_t*> stale_stores(const ArchiveScan& before, const std::set<std::uint64_t>& retried,
+                                            std::uint64_t from, std::uint64_t to) {
+  std::set<const std::uint32_t*> stale;
+  for (const OpenContainer& container : before.containers) {
+    if (retried.contains(container.offset) || store_holds_written_bytes(container, from, to))
+      stale.insert(container.stream_ids.store().data());
+  }
+  return stale;
+}
+
+// Reads the ids of the containers without a store of this version; the others keep theirs. False when a read
+// fails.
+bool read_stale_ids(std::vector<OpenContainer>& containers, const std::set<const std::uint32_t*>& stale,
+                    const AwcByteReader& read) {
+  std::vector<std::size_t> which;
+  std::vector<OpenContainer> reading;
+  for (std::size_t i = 0; i < containers.size(); ++i) {
+    const StreamIdList& ids = containers[i].stream_ids;
+    if (!ids.store().empty() && !stale.contains(ids.store().data())) continue;
+    which.push_back(i);
+    reading.push_back(containers[i]);
+    reading.back().stream_ids = StreamIdList();
+  }
+  if (!scan_detail::read_stream_ids(reading, read)) return false;
+  for (std::size_t k = 0; k < which.size(); ++k) containers[which[k]].stream_ids = std::move(reading[k].stream_ids);
+  return true;
+}
+
 }  // namespace
 
 Result<void> index_after_write(platform::FileSystem& files, ArchiveCache& cache, const std::filesystem::path& archive,
@@ -79,16 +119,17 @@ Result<void> index_after_write(platform::FileSystem& files, ArchiveCache& cache,
   }
   std::ranges::sort(rescan.containers, {}, &OpenContainer::offset);
   std::ranges::sort(rescan.probes, {}, &ScanProbe::offset);
-  // Every container's ids read again into stores of this version: those kept from before would otherwise hold
-  // the stores of every earlier version alive.
-  // Straight from the file: the tables lie scattered, and the window would load 64 KiB for each.
+  // The ids of containers whose store the write may have changed are read again into stores of this version;
+  // a store wholly outside the written bytes holds this version's words already, and keeping it whole holds no
+  // earlier version's words alive. Straight from the file: the tables lie scattered, and the window would load
+  // 64 KiB for each.
   std::error_code id_error = std::make_error_code(std::errc::io_error);
   const AwcByteReader read_ids = [&](std::uint64_t position, std::span<std::byte> out) {
     const auto got = file.read_at(position, out);
     if (!got) id_error = got.error();
     return got && *got == out.size();
   };
-  if (!scan_detail::read_stream_ids(rescan.containers, read_ids)) {
+  if (!read_stale_ids(rescan.containers, stale_stores(before, retried, from, to), read_ids)) {
     return fail(errors::io_at("reading the archive", archive, id_error));
   }
   scan_detail::finish_containers(rescan.containers, before.archive_length);

@@ -1,6 +1,7 @@
 #include "core/writes/changed_stream_ids.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
 
 #include "core/awc/byte_reading.h"
@@ -18,10 +19,18 @@ std::uint32_t id_at(const std::vector<std::byte>& bytes, std::uint64_t at) {
 
 }  // namespace
 
+std::uint64_t ChangedStreamIds::ChangedMarks::marks_before(std::uint64_t bit) const {
+  const std::uint64_t below = bit % 64 == 0 ? 0 : bits[bit / 64] << (64 - bit % 64);
+  return before[bit / 64] + static_cast<std::uint64_t>(std::popcount(below));
+}
+
 bool ChangedStreamIds::find_changed_words() {
   // Words that hold a written byte: they start at most 3 bytes before it and 4 before the archive's end.
   const std::uint64_t first = from_ >= 3 ? (from_ - 3 + 1) / 2 * 2 : 0;
   const std::uint64_t end = std::min(to_, length_ >= 3 ? length_ - 3 : 0);
+  first_word_ = first / 4;
+  words_ = end > first ? (end + 3) / 4 - first_word_ : 0;
+  for (ChangedMarks& marks : changed_) marks.bits.assign(words_ / 64 + 1, 0);
   std::vector<std::byte> before;
   std::vector<std::byte> after;
   for (std::uint64_t start = first; start < end; start += PIECE) {
@@ -31,8 +40,13 @@ bool ChangedStreamIds::find_changed_words() {
     after.resize(bytes);
     if (!as_is_(start, before) || !as_written_(start, after)) return false;
     for (std::uint64_t at = 0; start + at < words_end; at += 2) {
-      if (id_at(before, at) != id_at(after, at)) changed_[(start + at) / 2 % 2].push_back(start + at);
+      if (id_at(before, at) != id_at(after, at)) changed_[(start + at) / 2 % 2].mark((start + at) / 4 - first_word_);
     }
+  }
+  for (ChangedMarks& marks : changed_) {
+    marks.before.resize(marks.bits.size() + 1);
+    for (std::size_t j = 0; j < marks.bits.size(); ++j)
+      marks.before[j + 1] = marks.before[j] + static_cast<std::uint64_t>(std::popcount(marks.bits[j]));
   }
   found_ = true;
   return true;
@@ -41,9 +55,12 @@ bool ChangedStreamIds::find_changed_words() {
 std::optional<bool> ChangedStreamIds::changed_between(std::uint64_t position, std::uint64_t end) {
   if (end <= from_ || position >= to_) return false;
   if (!found_ && !find_changed_words()) return std::nullopt;
-  const auto& changed = changed_[position / 2 % 2];
-  const auto next = std::ranges::lower_bound(changed, position);
-  return next != changed.end() && *next < end;
+  // The table's words of this alignment are those of position / 4 up to end / 4 (end lies 4 bytes apart from
+  // position a whole number of times); only those that may have changed have bits.
+  const ChangedMarks& changed = changed_[position / 2 % 2];
+  const std::uint64_t low = std::clamp(position / 4, first_word_, first_word_ + words_) - first_word_;
+  const std::uint64_t high = std::clamp(end / 4, first_word_, first_word_ + words_) - first_word_;
+  return low < high && changed.marks_before(high) > changed.marks_before(low);
 }
 
 std::optional<bool> ChangedStreamIds::compare_moved(const BoundaryContainer& now, const BoundaryContainer& then) {

@@ -6,10 +6,11 @@
 //
 // A table that starts at the same place in both versions changes exactly where an id word under the written
 // bytes changes: those places are found once, in one pass over the written bytes (each version read once), and
-// each table is then a search among them. A table that moved (the flags of a header under the written bytes
-// changed, which only a container nested in the old one can have, never one of an archive whose containers do
-// not overlap) is compared word by word, as long as such comparing stays within one word per four bytes written
-// plus COMPARE_ALLOWANCE words; beyond, its ids count as changed and the write is refused.
+// marked one bit per place (a sixteenth of the written bytes, with counts of the marks before every 64 places);
+// each table is then two counts, so any number of tables costs a constant each. A table that moved (the flags of a
+// header under the written bytes changed, which only a container nested in the old one can have, never one of an
+// archive whose containers do not overlap) is compared word by word, as long as such comparing stays within one word
+// per four bytes written plus COMPARE_ALLOWANCE words; beyond, its ids count as changed and the write is refused.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,15 @@ class ChangedStreamIds {
   std::optional<bool> compare_moved(const BoundaryContainer& now, const BoundaryContainer& then);
   bool find_changed_words();
 
+  // The changed id words of one alignment (position modulo 4): bit i for the word at 4 * (first_word + i) plus
+  // the alignment.
+  struct ChangedMarks {
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint64_t> before;  // marks in the bit words before word j (j up to all)
+    void mark(std::uint64_t bit) { bits[bit / 64] |= std::uint64_t{1} << (bit % 64); }
+    std::uint64_t marks_before(std::uint64_t bit) const;
+  };
+
   const AwcByteReader& as_is_;
   const AwcByteReader& as_written_;
   std::uint64_t from_;
@@ -50,8 +60,10 @@ class ChangedStreamIds {
   std::uint64_t length_;
   std::uint64_t compare_budget_;
   bool found_ = false;
-  // Positions of the changed id words, by their alignment (position / 2 modulo 2: tables start at even bytes).
-  std::array<std::vector<std::uint64_t>, 2> changed_;
+  // By alignment (position / 2 modulo 2: tables start at even bytes).
+  std::array<ChangedMarks, 2> changed_;
+  std::uint64_t first_word_ = 0;  // position / 4 of the first word that may have changed
+  std::uint64_t words_ = 0;       // bits of each alignment
 };
 
 }  // namespace klangbro

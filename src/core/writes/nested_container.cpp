@@ -97,8 +97,9 @@ Result<void> refuse_nested_container(std::span<const std::byte> replacement, con
   const std::uint64_t first =
       range.offset > reach_back ? (range.offset - reach_back + SCAN_STEP - 1) / SCAN_STEP * SCAN_STEP : 0;
   const AwcByteReader written = after_write(replacement, range);
-  BoundaryParser as_is(range.read_archive, range.archive_length);
-  BoundaryParser as_written(written, range.archive_length);
+  // Durations are no reason to refuse, so format chunks are not read.
+  BoundaryParser as_is(range.read_archive, range.archive_length, BoundaryFormats::Skip);
+  BoundaryParser as_written(written, range.archive_length, BoundaryFormats::Skip);
   ChangedStreamIds ids(range.read_archive, written, range.offset, slot_end, range.archive_length);
   for (std::uint64_t offset = first; offset < slot_end && offset + 16 <= range.archive_length; offset += SCAN_STEP) {
     if (offset == range.offset) continue;

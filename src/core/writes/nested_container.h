@@ -31,6 +31,14 @@ struct OldContainerRange {
 // the old container's own. Checked on the bytes as they would be, before anything is written, with the scan's
 // bounded header reader: the boundaries tried are those from one table's reach before the old container to its
 // end, each read twice (as it is and as it would be).
+//
+// Worst case, for a slot of s bytes (every boundary before it and in it a container whose tables reach into it,
+// as in an archive of overlapping containers): the two readers cost what a scan of the AWC_MAX_TABLE_REACH + s
+// bytes costs (see boundary_parse.h; format chunks are not read, durations being no reason), the changed id
+// words are found in one pass over the s bytes and held as a bit per 4 bytes (s / 16 in all), each table that
+// starts where it did is judged from two counts, and tables that moved are compared word by word up to s / 4 +
+// 2^20 words in all (changed_stream_ids.h). Memory beyond the replacement: the readers' pieces (at most 7 MiB and
+// their summaries each) and s / 16 bytes.
 Result<void> refuse_nested_container(std::span<const std::byte> replacement, const OldContainerRange& range);
 
 // The same against the archive file itself; IO when it cannot be read.
