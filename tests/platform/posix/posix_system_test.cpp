@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/install_sources.h"
 #include "platform/posix/environment_guard.h"
@@ -99,6 +101,36 @@ TEST(OpenFileManager, FailsWhenTheOpenerIsMissing) {
   test::EnvironmentGuard environment;
   environment.set("PATH", folder.path().string());
   EXPECT_FALSE(open_file_manager(folder.path()).has_value());
+}
+
+// A desktop without a file manager: xdg-open ends at once with a failure, which the player must hear of. One
+// that hands the folder on ends with 0, and one still running after the wait has started a program of its own.
+TEST(OpenFileManager, ReportsAnOpenerThatEndsWithAFailureAndTrustsOneThatEndsWellOrRunsOn) {
+  struct Case {
+    std::string script;
+    bool shown;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"exit 3", false, "no program to show folders was found on this desktop (xdg-open ended with 3)"},
+      {"exit 4", false, "(xdg-open ended with 4)"},
+      {"exit 0", true, ""},
+      {"exec sleep 4", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    test::ScratchFolder folder;
+    fs::create_directories(folder / "bin");
+    test::put_file(folder / "bin" / "xdg-open", "#!/bin/sh\n" + c.script + "\n");
+    fs::permissions(folder / "bin" / "xdg-open", fs::perms::owner_all);
+    test::EnvironmentGuard environment;
+    environment.set("PATH", (folder / "bin").string() + ":/bin:/usr/bin");
+    const auto opened = open_file_manager(folder.path());
+    EXPECT_EQ(opened.has_value(), c.shown);
+    if (!opened) {
+      EXPECT_NE(opened.error().message().find(c.message), std::string::npos) << opened.error().message();
+    }
+  }
 }
 
 TEST(OpenInBrowser, PassesAnHttpsAddressAsItsOneArgumentAndRefusesOtherSchemes) {
