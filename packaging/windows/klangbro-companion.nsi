@@ -1,6 +1,7 @@
 ; The per-user setup program: installs without administrator rights under the user's own programs folder
 ; (%LOCALAPPDATA%\Programs), adds a Start-menu shortcut, registers the uninstaller and the
-; klangbro-companion: links for this user only. When Microsoft's WebView2 runtime is missing it offers to
+; klangbro-companion: links for this user only. When Microsoft's WebView2 runtime is missing (looked for where
+; and as the program looks for it: webview2_runtime.nsh) it offers to
 ; fetch Microsoft's Evergreen bootstrapper with the system's own curl.exe and run it (a silent install takes
 ; the offer); when that is declined or fails it says so and opens Microsoft's page.
 ; The uninstaller removes the program and nothing of the player's: settings, journal, backups and original
