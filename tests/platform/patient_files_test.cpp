@@ -160,6 +160,19 @@ TEST(PatientFiles, ANewCopyRefusedAfterItWroteIsMadeAgainAsAWhole) {
   }
 }
 
+// A copy that fails for good (a full disk) is not tried again, but the half it could not remove goes.
+TEST(PatientFiles, ANewCopyThatFailsLeavesNoHalfWhenItsRemovalIsRefusedForAMoment) {
+  const test::ScratchFolder scratch;
+  test::put_file(scratch / "archive.rpf", test::patterned_bytes(100000));
+  auto patient = refusing({{"copy_file_new_flushed", 1, Fault::NoSpaceAfterWriting}, {"remove_file", 2}});
+  const auto copied = patient->patient->copy_file_new_flushed(scratch / "archive.rpf", scratch / "original");
+  ASSERT_FALSE(copied.has_value());
+  EXPECT_EQ(copied.error(), std::errc::no_space_on_device);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "original")) << "the half-made copy stayed behind";
+  EXPECT_EQ(calls_named(*patient->files, "copy_file_new_flushed"), 1u);
+  EXPECT_EQ(patient->pauses, (std::vector{10ms, 20ms}));
+}
+
 TEST(PatientFiles, ANewCopyNeverRemovesAFileThatWasThereBefore) {
   const test::ScratchFolder scratch;
   test::put_file(scratch / "archive.rpf", "archive");

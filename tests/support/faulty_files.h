@@ -21,9 +21,10 @@
 
 namespace klangbro::test {
 
-// InUseAfterWriting: the call wrote the first half of its bytes, then was refused as a file in use, and its
-// own clean-up was refused too, so the half stays (a new copy whose flush and removal a scanner refused).
-enum class Fault { NoSpace, IoError, InUse, InUseAfterWriting, Crash };
+// InUseAfterWriting and NoSpaceAfterWriting: the call wrote the first half of its bytes, then was refused as a
+// file in use (or the disk was full), and its own clean-up was refused too, so the half stays (a new copy
+// whose flush, or whose last bytes, failed while a scanner held it).
+enum class Fault { NoSpace, IoError, InUse, InUseAfterWriting, NoSpaceAfterWriting, Crash };
 
 // The system's refusal of a file another program holds: a sharing violation on Windows, EBUSY elsewhere.
 inline std::error_code in_use_error() {
@@ -40,6 +41,7 @@ inline std::string_view fault_name(Fault fault) {
     case Fault::IoError: return "I/O error";
     case Fault::InUse: return "in use";
     case Fault::InUseAfterWriting: return "in use after writing";
+    case Fault::NoSpaceAfterWriting: return "no space after writing";
     case Fault::Crash: break;
   }
   return "crash";
@@ -76,7 +78,8 @@ class FaultyFiles : public platform::FileSystemWrapper {
     auto result = FileSystemWrapper::copy_file_new_flushed(from, to);
     // The real copy removes what it made when it fails; a crash, or a removal refused too, leaves it behind.
     const std::optional<Fault> partial = take_partial();
-    if (partial == Fault::Crash || partial == Fault::InUseAfterWriting) write_half_of(from, to);
+    if (partial == Fault::Crash || partial == Fault::InUseAfterWriting || partial == Fault::NoSpaceAfterWriting)
+      write_half_of(from, to);
     return result;
   }
   platform::SysResult<void> copy_file_replace(const platform::path& from, const platform::path& to) override {
@@ -108,7 +111,8 @@ class FaultyFiles : public platform::FileSystemWrapper {
     if (*fault == Fault::InUseAfterWriting) return std::unexpected(in_use_error());
     if (*fault == Fault::Crash) crashed_ = true;
     // A full disk compares as no_space_on_device on every system (a Win32 code would on Windows).
-    if (*fault == Fault::NoSpace) return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+    if (*fault == Fault::NoSpace || *fault == Fault::NoSpaceAfterWriting)
+      return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
     return std::unexpected(std::error_code(EIO, std::system_category()));
   }
 
