@@ -31,7 +31,7 @@ target_include_directories(klangbro_resources PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 if(WIN32)
   set(klangbro_shell_backend windows)
-  set(klangbro_shell_system_libraries ole32 shlwapi shell32 uuid user32 gdi32)
+  set(klangbro_shell_system_libraries ole32 shlwapi shell32 uuid user32 gdi32 version)
 else()
   pkg_check_modules(SHELL_TOOLKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
   set(klangbro_shell_backend gtk)

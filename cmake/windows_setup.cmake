@@ -23,7 +23,10 @@ endif()
 
 set(klangbro_setup_inputs klangbro-companion ${klangbro_packaging}/klangbro-companion.nsi
     ${klangbro_packaging}/make_setup.sh ${klangbro_packaging}/gather_licences.sh
-    ${CMAKE_SOURCE_DIR}/scripts/fetch-webview2-loader)
+    ${CMAKE_SOURCE_DIR}/scripts/fetch-webview2-loader
+    # The setup's runtime check, with the places read from the program's finder.
+    ${klangbro_packaging}/webview2_runtime.nsh ${klangbro_packaging}/webview2_places.sh
+    ${CMAKE_SOURCE_DIR}/src/shell/runtime_search.h)
 set(klangbro_setup ${CMAKE_BINARY_DIR}/klangbro-companion-${PROJECT_VERSION}-setup.exe)
 add_custom_command(
   OUTPUT ${klangbro_setup}

@@ -1,13 +1,15 @@
 ; The per-user setup program: installs without administrator rights under the user's own programs folder
 ; (%LOCALAPPDATA%\Programs), adds a Start-menu shortcut, registers the uninstaller and the
-; klangbro-companion: links for this user only. When Microsoft's WebView2 runtime is missing it offers to
+; klangbro-companion: links for this user only. When Microsoft's WebView2 runtime is missing (looked for where
+; and as the program looks for it: webview2_runtime.nsh) it offers to
 ; fetch Microsoft's Evergreen bootstrapper with the system's own curl.exe and run it (a silent install takes
 ; the offer); when that is declined or fails it says so and opens Microsoft's page.
 ; The uninstaller removes the program and nothing of the player's: settings, journal, backups and original
 ; copies live in other folders and stay.
 ;
 ; makensis -DPROGRAM=<klangbro-companion.exe> -DLICENCES=<folder> -DOUTFILE=<setup.exe> -DVERSION=0.1.0
-;          [-DLOADER=<WebView2Loader.dll>] klangbro-companion.nsi
+;          -DWEBVIEW2_PLACES=<places.nsh from webview2_places.sh> [-DLOADER=<WebView2Loader.dll>]
+;          klangbro-companion.nsi
 
 Target amd64-unicode
 ManifestDPIAware true
@@ -23,6 +25,7 @@ SetCompressor /SOLID lzma
 !insertmacro require LICENCES
 !insertmacro require OUTFILE
 !insertmacro require VERSION
+!insertmacro require WEBVIEW2_PLACES
 
 !define PRODUCT "Klangbro for your computer"
 !define IDENTIFIER "com.klangbro.companion"
@@ -31,8 +34,6 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
 !define URL_SCHEME "klangbro-companion"
 !define URL_SCHEME_KEY "Software\Classes\${URL_SCHEME}"
-; Microsoft's documented registration of the WebView2 runtime, per machine and per user.
-!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define WEBVIEW2_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/"
 ; Microsoft's permanent link to the Evergreen bootstrapper, which installs the runtime that fits the machine.
 !define WEBVIEW2_BOOTSTRAPPER "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
@@ -47,6 +48,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "${__FILEDIR__}/webview2_runtime.nsh"
 
 !define MUI_ICON "${__FILEDIR__}/../../config/windows/klangbro-companion.ico"
 !define MUI_UNICON "${__FILEDIR__}/../../config/windows/klangbro-companion.ico"
@@ -83,19 +85,6 @@ FunctionEnd
 
 Function un.onInit
   SetShellVarContext current
-FunctionEnd
-
-; Whether Microsoft's WebView2 runtime is registered for the machine or for this user.
-Function WebView2Installed
-  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
-  ${If} $0 == ""
-  ${OrIf} $0 == "0.0.0.0"
-    ReadRegStr $0 HKLM "SOFTWARE\${WEBVIEW2_CLIENT}" "pv"
-  ${EndIf}
-  ${If} $0 == ""
-  ${OrIf} $0 == "0.0.0.0"
-    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
-  ${EndIf}
 FunctionEnd
 
 ; Fetches Microsoft's Evergreen bootstrapper with the system's curl.exe (Windows 10 1803 and later), checks
@@ -162,13 +151,11 @@ Section "Program"
 
   Call WebView2Installed
   ${If} $0 == ""
-  ${OrIf} $0 == "0.0.0.0"
     MessageBox MB_YESNO|MB_ICONQUESTION "$(OfferWebView2)" /SD IDYES IDNO webview2_declined
     Call FetchWebView2
     webview2_declined:
   ${EndIf}
   ${If} $0 == ""
-  ${OrIf} $0 == "0.0.0.0"
     DetailPrint "The Microsoft Edge WebView2 Runtime is missing: ${WEBVIEW2_PAGE}"
     ${IfNot} ${Silent}
       MessageBox MB_OK|MB_ICONEXCLAMATION "$(NoWebView2)"

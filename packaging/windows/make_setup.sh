@@ -24,8 +24,11 @@ if [ "$with_loader" = 1 ] && [ -f "$work/loader/WebView2Loader.dll" ]; then
   loader=("-DLOADER=$work/loader/WebView2Loader.dll")
 fi
 
+# The places where the program looks for the WebView2 runtime, for the setup to ask the same.
+"$here/webview2_places.sh" "$root/src/shell/runtime_search.h" "$work/webview2_places.nsh"
+
 makensis -V2 -NOCD "-DPROGRAM=$program" "-DLICENCES=$licences" "-DOUTFILE=$output" "-DVERSION=$version" \
-  "${loader[@]}" "$here/klangbro-companion.nsi"
+  "-DWEBVIEW2_PLACES=$work/webview2_places.nsh" "${loader[@]}" "$here/klangbro-companion.nsi"
 if [ ${#loader[@]} -gt 0 ]; then
   echo "setup program: $output (klangbro-companion.exe, WebView2Loader.dll $(cat "$work/loader/version"), licences)"
 else

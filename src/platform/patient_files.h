@@ -3,7 +3,8 @@
 // for a moment, so that a move, a delete or an open for writing is refused with a sharing violation or "access
 // denied" although nothing is wrong. PatientFiles tries exactly those calls again, with a growing pause, for
 // about two seconds before it gives the refusal back as it came; a file that stays held (the running game's
-// archive) still fails. Reads, other calls and other failures pass at once.
+// archive) still fails. Reads, other calls and other failures pass at once. A new copy is tried again as a
+// whole: what a refused or failed copy left under its name goes first (see copy_file_new_flushed).
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -34,6 +35,11 @@ class PatientFiles final : public FileSystemWrapper {
   // The calls that create, replace, move or delete a file, and the open for writing.
   SysResult<FileHandlePtr> open_read_write(const path& file) override;
   SysResult<void> copy_file_replace(const path& from, const path& to) override;
+  // Also when the copy is refused at its flush, after its bytes were written: the copy then removes what it
+  // made, but that removal may be refused as well (the scanner holds the new file) and leave the file behind,
+  // so that the next try would meet "file exists". What a failed copy leaves under a name that was free when
+  // it began is removed here, patiently, before the copy is made again or its failure given back; a name
+  // taken before the call is never touched.
   SysResult<void> copy_file_new_flushed(const path& from, const path& to) override;
   SysResult<void> write_whole_file(const path& file, std::string_view bytes, bool flush) override;
   SysResult<void> append_to_file(const path& file, std::string_view bytes) override;
@@ -44,8 +50,12 @@ class PatientFiles final : public FileSystemWrapper {
   static void sleep(std::chrono::milliseconds pause);
 
  private:
+  class Patience;
+
   template <class Call>
   auto patiently(Call call) -> decltype(call());
+  // False when what a failed copy left at `file` is still there when the patience runs out.
+  bool remove_leftover(const path& file, Patience& patience);
 
   Pause pause_;
   RetryPauses pauses_;

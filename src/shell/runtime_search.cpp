@@ -8,9 +8,6 @@
 namespace klangbro::shell {
 namespace {
 
-// Edge's own browser folder: its files are not a runtime a program may use.
-constexpr std::string_view EDGE_BROWSER_FOLDER = "\\edge\\application\\";
-
 std::string_view last_name(std::string_view folder) {
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.remove_suffix(1);
   const std::size_t separator = folder.find_last_of("\\/");
@@ -19,6 +16,12 @@ std::string_view last_name(std::string_view folder) {
 
 std::string hive_name(platform::RegistryHive hive) {
   return hive == platform::RegistryHive::LocalMachine ? "HKLM" : "HKCU";
+}
+
+std::string version_text(const RuntimeVersion& version) {
+  std::string text;
+  for (std::uint32_t part : version.parts) text += (text.empty() ? "" : ".") + std::to_string(part);
+  return text;
 }
 
 bool names_edge_browser(std::string_view folder) {
@@ -46,7 +49,18 @@ void look_at_fixed_folder(const RuntimeSearchSystem& system, RuntimeSearch& sear
     search.looked_at.push_back(place + "=" + *value + ": no " + platform::path_text(library));
     return;
   }
-  search.looked_at.push_back(place + "=" + *value + ": a fixed-version runtime");
+  // A fixed-version runtime carries no registration: its library's own version tells whether it is new enough.
+  const auto version = system.library_version ? system.library_version(library) : std::nullopt;
+  if (!version) {
+    search.looked_at.push_back(place + "=" + *value + ": " + platform::path_text(library) + " has no version");
+    return;
+  }
+  if (*version < OLDEST_RUNTIME) {
+    search.looked_at.push_back(place + "=" + *value + ": version " + version_text(*version) + " is older than " +
+                               version_text(OLDEST_RUNTIME));
+    return;
+  }
+  search.looked_at.push_back(place + "=" + *value + ": a fixed-version runtime " + version_text(*version));
   search.found.push_back({library, FIXED_VERSION_RUNTIME, place + "=" + *value});
 }
 
@@ -57,7 +71,7 @@ std::optional<std::string> refusal(const RuntimeSearchSystem& system, const std:
   const auto version = parse_runtime_version(last_name(*folder));
   if (!version) return "\"" + *folder + "\" does not end in a version";
   if (*version == RuntimeVersion{}) return "0.0.0.0 (not installed)";
-  if (*version < OLDEST_RUNTIME) return "\"" + *folder + "\" is older than 86.0.616.0";
+  if (*version < OLDEST_RUNTIME) return "\"" + *folder + "\" is older than " + version_text(OLDEST_RUNTIME);
   const std::filesystem::path library = runtime_library(platform::path_from_text(*folder));
   if (!system.is_file(library)) return "no " + platform::path_text(library);
   return std::nullopt;
@@ -94,7 +108,9 @@ std::optional<RuntimeVersion> parse_runtime_version(std::string_view text) {
 }
 
 std::filesystem::path runtime_library(const std::filesystem::path& folder) {
-  return folder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
+  std::filesystem::path library = folder;
+  for (std::string_view name : RUNTIME_LIBRARY_PATH) library /= platform::path_from_text(name);
+  return library;
 }
 
 RuntimeSearch search_webview2_runtime(const RuntimeSearchSystem& system) {

@@ -3,6 +3,8 @@
 // named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER first, then the runtime that Edge's updater registered for each
 // channel (Stable, Beta, Dev, Canary), for the whole machine before the user. The system is asked through
 // RuntimeSearchSystem, so the order and the checks are the same on every system and in tests.
+// The setup program asks the same places: packaging/windows/webview2_places.sh reads the constants below
+// from this file into the setup's script, so keep each on its one line as it is written here.
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -41,6 +43,11 @@ inline constexpr std::array<RuntimeChannel, 4> RUNTIME_CHANNELS{{
 inline constexpr std::string_view RUNTIME_CLIENT_STATE_KEY = "SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\";
 inline constexpr std::string_view RUNTIME_FOLDER_VALUE = "EBWebView";
 inline constexpr std::string_view FIXED_RUNTIME_VARIABLE = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+// The runtime's library inside a runtime folder, folder by folder.
+inline constexpr std::array<std::string_view, 3> RUNTIME_LIBRARY_PATH{
+    {"EBWebView", "x64", "EmbeddedBrowserWebView.dll"}};
+// Edge's own browser folder, in any case and with either slash: its files are not a runtime a program may use.
+inline constexpr std::string_view EDGE_BROWSER_FOLDER = "\\edge\\application\\";
 
 // The runtime types its entry point takes.
 inline constexpr int INSTALLED_RUNTIME = 0;
@@ -53,6 +60,8 @@ struct RuntimeSearchSystem {
   std::function<std::optional<std::string>(platform::RegistryHive hive, std::string_view key)> runtime_folder_value;
   std::function<bool(const std::filesystem::path&)> is_file;
   std::filesystem::path program_folder;
+  // The file version of a library (its version resource), nothing when it has none.
+  std::function<std::optional<RuntimeVersion>(const std::filesystem::path&)> library_version;
 };
 
 struct FoundRuntime {

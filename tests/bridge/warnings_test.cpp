@@ -40,13 +40,13 @@ TEST(BridgeWarnings, AWriteWhoseSoundCannotBeKeptAnswers200AndSaysSo) {
 }
 
 TEST(BridgeWarnings, APairingWhoseTokenCannotBeSavedSaysItLastsUntilTheProgramEnds) {
-#ifdef _WIN32
-  // Under Wine the planted folder below is refused ("File exists"); the warning itself is the same code on both.
-  GTEST_SKIP() << "the obstacle cannot be planted under Wine";
-#endif
   test::BridgeFixture fixture;
-  // A folder where settings.json's temporary file goes: the settings cannot be written.
-  std::filesystem::create_directories(fixture.app->settings_path.string() + ".tmp");
+  // A folder where settings.json's temporary file goes: the settings cannot be written (Linux refuses to open
+  // it for writing, Windows answers "access denied").
+  std::filesystem::path in_the_way = fixture.app->settings_path;
+  in_the_way += ".tmp";
+  std::error_code planted;
+  ASSERT_TRUE(std::filesystem::create_directories(in_the_way, planted)) << planted.message();
   const auto reply = fixture.send(request("POST", "/pair", R"({"code":")" + fixture.current_code() + R"("})")
                                       .header("Content-Type", "application/json"));
   ASSERT_EQ(reply.status, 200u) << reply.body;

@@ -1,6 +1,7 @@
 // The way back on a full disk: the restore's safety backup cannot be made, yet the game's original comes back
 // when nothing would be lost by it. The backups' disk is full through the file system double (every new copy
-// fails with "no space"), which stands in for a small full file system without mounting one.
+// fails with "no space"), which stands in for a small full file system without mounting one; the bridge's
+// tests (tests/bridge/posix) do the same on a mounted one.
 #include <gtest/gtest.h>
 
 #include <atomic>

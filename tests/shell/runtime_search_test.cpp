@@ -44,6 +44,7 @@ struct FakeSystem {
   std::map<std::pair<RegistryHive, std::string>, std::string> values;
   std::map<std::string, std::string> environment;
   std::set<std::string> files;
+  std::map<std::string, RuntimeVersion> library_versions;
   std::vector<std::string> keys_read;
 
   RuntimeSearchSystem system() {
@@ -57,7 +58,11 @@ struct FakeSystem {
               return found == values.end() ? std::nullopt : std::optional(found->second);
             },
             [this](const std::filesystem::path& file) { return files.contains(platform::path_text(file)); },
-            platform::path_from_text("/programs/klangbro")};
+            platform::path_from_text("/programs/klangbro"),
+            [this](const std::filesystem::path& file) -> std::optional<RuntimeVersion> {
+              const auto found = library_versions.find(platform::path_text(file));
+              return found == library_versions.end() ? std::nullopt : std::optional(found->second);
+            }};
   }
   void install(RegistryHive hive, std::string_view guid, const std::string& folder) {
     values[{hive, std::string(RUNTIME_CLIENT_STATE_KEY) + std::string(guid)}] = folder;
@@ -136,6 +141,7 @@ TEST(RuntimeSearch, TheFixedFolderComesFirstAndARelativeOneIsTheProgramsFolders)
   const std::string fixed = platform::path_text(
       runtime_library(platform::path_from_text("/programs/klangbro") / platform::path_from_text("runtime/fixed")));
   fake.files.insert(fixed);
+  fake.library_versions[fixed] = RuntimeVersion{{120, 0, 2210, 91}};
   const RuntimeSearch search = search_webview2_runtime(fake.system());
   ASSERT_EQ(search.found.size(), 2u);
   EXPECT_EQ(platform::path_text(search.found[0].library), fixed);
@@ -151,6 +157,33 @@ TEST(RuntimeSearch, EdgesOwnBrowserFolderIsNeverTheFixedRuntime) {
     const RuntimeSearch search = search_webview2_runtime(fake.system());
     EXPECT_TRUE(search.found.empty()) << folder;
     EXPECT_NE(search.looked_at[0].find("Edge's browser folder"), std::string::npos) << search.looked_at[0];
+  }
+}
+
+// A fixed-version runtime has no registration to give its version: its library's own version must be at
+// least the oldest the program calls, as a registered runtime's folder name must.
+TEST(RuntimeSearch, AFixedRuntimeOlderThanTheOldestOrWithoutAVersionGivesWayToTheRegistry) {
+  struct Case {
+    std::optional<RuntimeVersion> version;
+    bool found;
+    std::string said;
+  };
+  const Case cases[] = {
+      {RuntimeVersion{{86, 0, 615, 999}}, false, "version 86.0.615.999 is older than 86.0.616.0"},
+      {std::nullopt, false, "has no version"},
+      {OLDEST_RUNTIME, true, "a fixed-version runtime 86.0.616.0"},
+      {RuntimeVersion{{130, 0, 2849, 80}}, true, "a fixed-version runtime 130.0.2849.80"},
+  };
+  for (const Case& c : cases) {
+    FakeSystem fake;
+    fake.environment[std::string(FIXED_RUNTIME_VARIABLE)] = "/fixed";
+    fake.files.insert(library_of("/fixed"));
+    if (c.version) fake.library_versions[library_of("/fixed")] = *c.version;
+    fake.install(RegistryHive::CurrentUser, STABLE, "/edge/user/120.0.0.0");
+    const RuntimeSearch search = search_webview2_runtime(fake.system());
+    ASSERT_EQ(search.found.size(), c.found ? 2u : 1u) << c.said;
+    EXPECT_EQ(search.found[0].runtime_type, c.found ? FIXED_VERSION_RUNTIME : INSTALLED_RUNTIME) << c.said;
+    EXPECT_NE(search.looked_at[0].find(c.said), std::string::npos) << search.looked_at[0];
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A file system double for fault injection: counts every file call the core makes and, where its rule says
 // so, fails one with "no space" or "I/O error", refuses it as a file in use by another program (before it
-// changes anything), or stops there as a crash would. A call that fails while writing leaves what a real
-// system may leave: the first half of its bytes written. After a crash every
-// later call fails, so nothing more reaches the disk, as when the process is gone.
+// changes anything, or after it wrote, as Windows refuses a new copy's flush), or stops there as a crash would. A call
+// that fails while writing leaves what a real system may leave: the first half of its bytes written. After a crash
+// every later call fails, so nothing more reaches the disk, as when the process is gone.
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -21,7 +21,10 @@
 
 namespace klangbro::test {
 
-enum class Fault { NoSpace, IoError, InUse, Crash };
+// InUseAfterWriting and NoSpaceAfterWriting: the call wrote the first half of its bytes, then was refused as a
+// file in use (or the disk was full), and its own clean-up was refused too, so the half stays (a new copy
+// whose flush, or whose last bytes, failed while a scanner held it).
+enum class Fault { NoSpace, IoError, InUse, InUseAfterWriting, NoSpaceAfterWriting, Crash };
 
 // The system's refusal of a file another program holds: a sharing violation on Windows, EBUSY elsewhere.
 inline std::error_code in_use_error() {
@@ -37,6 +40,8 @@ inline std::string_view fault_name(Fault fault) {
     case Fault::NoSpace: return "no space";
     case Fault::IoError: return "I/O error";
     case Fault::InUse: return "in use";
+    case Fault::InUseAfterWriting: return "in use after writing";
+    case Fault::NoSpaceAfterWriting: return "no space after writing";
     case Fault::Crash: break;
   }
   return "crash";
@@ -71,8 +76,10 @@ class FaultyFiles : public platform::FileSystemWrapper {
 
   platform::SysResult<void> copy_file_new_flushed(const platform::path& from, const platform::path& to) override {
     auto result = FileSystemWrapper::copy_file_new_flushed(from, to);
-    // The real copy removes what it made when it fails; a crash leaves it behind.
-    if (take_partial() == Fault::Crash) write_half_of(from, to);
+    // The real copy removes what it made when it fails; a crash, or a removal refused too, leaves it behind.
+    const std::optional<Fault> partial = take_partial();
+    if (partial == Fault::Crash || partial == Fault::InUseAfterWriting || partial == Fault::NoSpaceAfterWriting)
+      write_half_of(from, to);
     return result;
   }
   platform::SysResult<void> copy_file_replace(const platform::path& from, const platform::path& to) override {
@@ -101,9 +108,11 @@ class FaultyFiles : public platform::FileSystemWrapper {
     if (!fault) return {};
     if (*fault == Fault::InUse) return std::unexpected(in_use_error());
     partial_ = fault;
+    if (*fault == Fault::InUseAfterWriting) return std::unexpected(in_use_error());
     if (*fault == Fault::Crash) crashed_ = true;
     // A full disk compares as no_space_on_device on every system (a Win32 code would on Windows).
-    if (*fault == Fault::NoSpace) return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+    if (*fault == Fault::NoSpace || *fault == Fault::NoSpaceAfterWriting)
+      return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
     return std::unexpected(std::error_code(EIO, std::system_category()));
   }
 

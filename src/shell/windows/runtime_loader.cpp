@@ -1,7 +1,9 @@
 #include "shell/windows/runtime_loader.h"
 
 #include <objbase.h>
+#include <winver.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -81,12 +83,30 @@ std::optional<std::string> environment_variable(std::string_view name) {
   return to_utf8(value);
 }
 
+// The file version in the library's version resource, as Explorer shows it.
+std::optional<RuntimeVersion> file_version(const std::filesystem::path& library) {
+  const std::wstring name = library.wstring();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &ignored);
+  if (size == 0) return std::nullopt;
+  std::vector<std::byte> resource(size);
+  if (!GetFileVersionInfoW(name.c_str(), 0, size, resource.data())) return std::nullopt;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(resource.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr ||
+      length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != VS_FFI_SIGNATURE)
+    return std::nullopt;
+  return RuntimeVersion{{HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
+                         LOWORD(fixed->dwFileVersionLS)}};
+}
+
 RuntimeSearchSystem this_system() {
   return {environment_variable,
           [](platform::RegistryHive hive, std::string_view key) {
             return platform::read_registry_string_32(hive, key, RUNTIME_FOLDER_VALUE);
           },
-          [](const std::filesystem::path& file) { return platform::is_regular_file(file); }, program_folder()};
+          [](const std::filesystem::path& file) { return platform::is_regular_file(file); }, program_folder(),
+          file_version};
 }
 
 // The runtime's library, loaded with its own folder first on the search path for what it needs.

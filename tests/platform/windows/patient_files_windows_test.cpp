@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/scratch_folder.h"
@@ -80,6 +81,47 @@ TEST(PatientFilesUnderWine, AMoveWaitsForAFileHeldForAMoment) {
   EXPECT_GT(waited.total, 0ms) << "the first move was refused";
   EXPECT_LT(waited.total, 2000ms);
   EXPECT_EQ(test::file_bytes(scratch / "settings.json"), "new");
+}
+
+// A new copy as a scanner meets it: the scanner opens the file the moment the copy has written it, so the
+// system refuses the copy's flush and then its removal of the half-made file, and lets go a moment later.
+// The copy's own steps are the system's; only the moment of the scan is chosen here, since no test can
+// time a real scanner between the system's copy and its flush.
+class ScannedOnceAfterCopying final : public FileSystemWrapper {
+ public:
+  ScannedOnceAfterCopying() : FileSystemWrapper(std::make_shared<SystemFileSystem>()) {}
+
+  SysResult<void> copy_file_new_flushed(const path& from, const path& to) override {
+    auto copied = FileSystemWrapper::copy_file_new_flushed(from, to);
+    if (!copied || scanner) return copied;
+    scanner = std::make_unique<Holder>(to, 500ms);
+    auto flushed = target().open_read_write(to);
+    if (flushed) return {};
+    removal_refused = !target().remove_file(to).has_value();
+    return std::unexpected(flushed.error());
+  }
+
+  std::unique_ptr<Holder> scanner;
+  bool removal_refused = false;
+};
+
+TEST(PatientFilesUnderWine, ANewCopyWhoseFlushAndCleanUpAreRefusedForAMomentIsMadeAgainWhole) {
+  const test::ScratchFolder scratch;
+  const std::string archive = test::patterned_bytes(300000);
+  test::put_file(scratch / "archive.rpf", archive);
+  const auto scanned = std::make_shared<ScannedOnceAfterCopying>();
+  Waited waited;
+  PatientFiles files(scanned, [&waited](std::chrono::milliseconds pause) {
+    waited.total += pause;
+    PatientFiles::sleep(pause);
+  });
+  const auto copied = files.copy_file_new_flushed(scratch / "archive.rpf", scratch / "original");
+  ASSERT_TRUE(scanned->scanner && scanned->scanner->holding());
+  EXPECT_TRUE(scanned->removal_refused) << "the half-made copy stayed behind";
+  ASSERT_TRUE(copied.has_value()) << copied.error().message();
+  EXPECT_GT(waited.total, 0ms);
+  EXPECT_LT(waited.total, 2000ms);
+  EXPECT_EQ(test::file_bytes(scratch / "original"), archive);
 }
 
 TEST(PatientFilesUnderWine, AnArchiveTheGameHoldsStillEndsWithIsTheGameRunning) {

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 
 constexpr wchar_t STABLE[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr wchar_t BETA[] = L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+constexpr wchar_t DEV[] = L"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}";
+constexpr wchar_t CANARY[] = L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
 
 // Edge's updater is a 32-bit program: its machine-wide keys land in the 32-bit view.
 std::wstring machine_key(const wchar_t* guid) {
@@ -221,6 +225,101 @@ TEST_F(RuntimeWithoutLoader, FindsTheRegisteredOrFixedRuntimeInOrder) {
     EXPECT_EQ(loader->create_environment, nullptr);
     EXPECT_EQ(fs::weakly_canonical(loader->library), fs::weakly_canonical(runtime_library(base / c.expected)));
     EXPECT_EQ(loader->runtime_type, c.expected_type);
+  }
+}
+
+// The setup program's own check (built alone from its script), run as the setup would run for a program
+// installed in `program`: the library it found, "" for none, or nothing when it could not be run.
+std::optional<fs::path> setup_finds(const fs::path& check, const fs::path& answer, const fs::path& program) {
+  fs::remove(answer);
+  SetEnvironmentVariableW(L"KLANGBRO_RUNTIME_CHECK_ANSWER", answer.c_str());
+  std::wstring command = L"\"" + check.wstring() + L"\" /D=" + program.wstring();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(check.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return std::nullopt;
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::ifstream in(answer, std::ios::binary);
+  if (!ended || !in) return std::nullopt;
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::wstring text(bytes.size() / 2, L'\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  return fs::path(text);
+}
+
+fs::path same_form(const fs::path& library) { return library.empty() ? library : fs::weakly_canonical(library); }
+
+// The setup decides whether to offer the runtime from the same places and with the same minimum version as the
+// program's finder: in each place a runtime just below the oldest the program calls is refused by both, one
+// at it (or newer) is found by both, and what is no runtime in one is none in the other.
+TEST_F(RuntimeWithoutLoader, TheSetupFindsARuntimeWhereAndOnlyWhereTheProgramDoes) {
+  const fs::path check = from_environment("KLANGBRO_SETUP_RUNTIME_CHECK");
+  if (check.empty()) GTEST_SKIP() << "the setup's check was not built (makensis not found)";
+  ASSERT_TRUE(fs::is_regular_file(check)) << check;
+  const fs::path below = from_environment("KLANGBRO_STAND_IN_RUNTIME_86_0_615_0");
+  const fs::path oldest = from_environment("KLANGBRO_STAND_IN_RUNTIME_86_0_616_0");
+  ASSERT_TRUE(fs::is_regular_file(below) && fs::is_regular_file(oldest)) << below << " " << oldest;
+
+  enum class Place { Fixed, FixedRelative, Machine, User };
+  struct Case {
+    std::wstring name;
+    Place place;
+    const wchar_t* channel;  // for the registry's places
+    std::wstring folder;     // the runtime's folder: for the registry its name is its version
+    fs::path library;        // the library in it
+    bool found;
+  };
+  std::vector<Case> cases;
+  for (const auto& [channel, name] :
+       {std::pair{STABLE, L"Stable"}, {BETA, L"Beta"}, {DEV, L"Dev"}, {CANARY, L"Canary"}})
+    for (Place place : {Place::Machine, Place::User}) {
+      const std::wstring where = std::wstring(name) + (place == Place::Machine ? L", machine" : L", user");
+      cases.push_back({where + L", below the oldest", place, channel, L"86.0.615.0", stand_in_, false});
+      cases.push_back({where + L", the oldest", place, channel, L"86.0.616.0", stand_in_, true});
+    }
+  cases.push_back({L"user, newer", Place::User, CANARY, L"130.0.2849.80", stand_in_, true});
+  cases.push_back({L"machine, 0.0.0.0", Place::Machine, STABLE, L"0.0.0.0", stand_in_, false});
+  cases.push_back({L"user, not a version", Place::User, BETA, L"beta", stand_in_, false});
+  cases.push_back({L"user, a version with five numbers", Place::User, STABLE, L"120.0.0.0.1", stand_in_, false});
+  cases.push_back({L"user, no library", Place::User, STABLE, L"120.0.0.0", fs::path(), false});
+  cases.push_back({L"fixed, below the oldest", Place::Fixed, nullptr, L"fixed", below, false});
+  cases.push_back({L"fixed, the oldest", Place::Fixed, nullptr, L"fixed", oldest, true});
+  cases.push_back({L"fixed, newer", Place::Fixed, nullptr, L"fixed", stand_in_, true});
+  cases.push_back({L"fixed, relative to the program", Place::FixedRelative, nullptr, L"fixed", stand_in_, true});
+  cases.push_back({L"fixed, a library without a version", Place::Fixed, nullptr, L"fixed", without_entry_, false});
+  cases.push_back(
+      {L"fixed, Edge's browser folder", Place::Fixed, nullptr, L"Edge\\Application\\130.0.2849.80", stand_in_, false});
+  cases.push_back({L"nothing anywhere", Place::Fixed, nullptr, L"", fs::path(), false});
+
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fs::path(c.name).string());
+    const fs::path base = scratch_ / std::to_wstring(++index);
+    fs::create_directories(base);
+    const fs::path folder = c.folder.empty() ? fs::path() : base / c.folder;
+    if (!c.library.empty()) runtime_folder(folder, c.library);
+    test::RegistryKeys registry;
+    fs::path fixed;
+    if (c.place == Place::Fixed) fixed = folder;
+    if (c.place == Place::FixedRelative) fixed = folder.lexically_relative(program_folder());
+    if (c.place == Place::Machine || c.place == Place::User) {
+      const HKEY hive = c.place == Place::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+      const std::wstring key = c.place == Place::Machine ? machine_key(c.channel) : user_key(c.channel);
+      ASSERT_TRUE(registry.put(hive, key, L"EBWebView", REG_SZ, folder.wstring()));
+    }
+    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed.empty() ? nullptr : fixed.c_str());
+
+    const fs::path expected = c.found ? same_form(runtime_library(folder)) : fs::path();
+    const auto program = load_webview2_runtime();
+    EXPECT_EQ(program ? same_form(program->library) : fs::path(), expected) << "the program's finder";
+    const auto setup = setup_finds(check, base / "answer.txt", program_folder());
+    ASSERT_TRUE(setup.has_value()) << "the setup's check did not run";
+    EXPECT_EQ(same_form(*setup), expected) << "the setup's check";
   }
 }
 

@@ -17,6 +17,57 @@ target_link_options(stand_in_webview2_loader PRIVATE -static)
 set_target_properties(stand_in_webview2_loader PROPERTIES OUTPUT_NAME WebView2Loader PREFIX ""
   RUNTIME_OUTPUT_DIRECTORY ${windows_check_output} LIBRARY_OUTPUT_DIRECTORY ${windows_check_output})
 
+# Every runtime's library carries a file version, by which a fixed-version runtime is judged.
+function(klangbro_stand_in_version target version)
+  string(REPLACE "." ";" parts ${version})
+  list(GET parts 0 first)
+  list(GET parts 1 second)
+  list(GET parts 2 third)
+  list(GET parts 3 fourth)
+  target_sources(${target} PRIVATE ${windows_check_dir}/stand_in_version.rc)
+  target_compile_definitions(${target} PRIVATE STAND_IN_VERSION_1=${first} STAND_IN_VERSION_2=${second}
+    STAND_IN_VERSION_3=${third} STAND_IN_VERSION_4=${fourth})
+endfunction()
+klangbro_stand_in_version(stand_in_webview2_loader 130.0.2849.80)
+
+# The same stand-in just below and at the oldest runtime the program calls, for the fixed-version folder.
+set(stand_in_old_versions 86.0.615.0 86.0.616.0)
+set(stand_in_old_runtimes "")
+foreach(version ${stand_in_old_versions})
+  string(REPLACE "." "_" name stand_in_runtime_${version})
+  add_library(${name} SHARED ${windows_check_dir}/stand_in_runtime.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${windows_check_dir})
+  target_link_libraries(${name} PRIVATE ole32 uuid)
+  target_link_options(${name} PRIVATE -static)
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  klangbro_stand_in_version(${name} ${version})
+  string(REPLACE "." "_" variable ${version})
+  list(APPEND stand_in_old_runtimes "KLANGBRO_STAND_IN_RUNTIME_${variable}=$<TARGET_FILE:${name}>")
+  list(APPEND stand_in_old_targets ${name})
+endforeach()
+
+# The setup program's runtime check alone, with the places read from the program's finder, for the test
+# that both agree.
+set(setup_runtime_check "")
+if(KLANGBRO_MAKENSIS)
+  set(runtime_check_dir ${CMAKE_CURRENT_BINARY_DIR}/setup_runtime_check)
+  set(runtime_check ${runtime_check_dir}/runtime_check.exe)
+  set(packaging_dir ${CMAKE_SOURCE_DIR}/packaging/windows)
+  add_custom_command(
+    OUTPUT ${runtime_check}
+    COMMAND ${packaging_dir}/webview2_places.sh ${CMAKE_SOURCE_DIR}/src/shell/runtime_search.h
+            ${runtime_check_dir}/webview2_places.nsh
+    COMMAND ${KLANGBRO_MAKENSIS} -V2 -NOCD -DOUTFILE=${runtime_check}
+            -DWEBVIEW2_PLACES=${runtime_check_dir}/webview2_places.nsh -DPACKAGING=${packaging_dir}
+            ${CMAKE_CURRENT_SOURCE_DIR}/installer/runtime_check.nsi
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/installer/runtime_check.nsi ${packaging_dir}/webview2_runtime.nsh
+            ${packaging_dir}/webview2_places.sh ${CMAKE_SOURCE_DIR}/src/shell/runtime_search.h
+    COMMENT "Building the setup's runtime check alone"
+    VERBATIM)
+  add_custom_target(setup_runtime_check ALL DEPENDS ${runtime_check})
+  set(setup_runtime_check "KLANGBRO_SETUP_RUNTIME_CHECK=${runtime_check}")
+endif()
+
 # A library in the runtime's place without the runtime's entry point.
 add_library(library_without_entry SHARED ${windows_check_dir}/library_without_entry.cpp)
 target_link_options(library_without_entry PRIVATE -static)
@@ -27,10 +78,13 @@ add_executable(webview2_runtime_tests ${windows_check_dir}/runtime_search_window
 target_include_directories(webview2_runtime_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(webview2_runtime_tests PRIVATE klangbro_shell GTest::gtest GTest::gtest_main)
 set_target_properties(webview2_runtime_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/webview2_runtime)
-add_dependencies(webview2_runtime_tests stand_in_webview2_loader library_without_entry)
+add_dependencies(webview2_runtime_tests stand_in_webview2_loader library_without_entry ${stand_in_old_targets})
+if(TARGET setup_runtime_check)
+  add_dependencies(webview2_runtime_tests setup_runtime_check)
+endif()
 add_test(NAME shell.webview2_runtime_without_loader COMMAND webview2_runtime_tests)
-set_tests_properties(shell.webview2_runtime_without_loader PROPERTIES LABELS "shell;wine" TIMEOUT 120
-  ENVIRONMENT "KLANGBRO_STAND_IN_RUNTIME=$<TARGET_FILE:stand_in_webview2_loader>;KLANGBRO_LIBRARY_WITHOUT_ENTRY=$<TARGET_FILE:library_without_entry>")
+set_tests_properties(shell.webview2_runtime_without_loader PROPERTIES LABELS "shell;wine" TIMEOUT 300
+  ENVIRONMENT "KLANGBRO_STAND_IN_RUNTIME=$<TARGET_FILE:stand_in_webview2_loader>;KLANGBRO_LIBRARY_WITHOUT_ENTRY=$<TARGET_FILE:library_without_entry>;${stand_in_old_runtimes};${setup_runtime_check}")
 
 set(window_check_page_dir ${CMAKE_CURRENT_LIST_DIR}/../window_check/page)
 klangbro_embed(${CMAKE_CURRENT_BINARY_DIR}/windows_window_check_page.cpp window_check_page_files
