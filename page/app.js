@@ -974,13 +974,16 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
     refresh(false);
   }
 
-  async function chooseGameFolder() {
+  // start: where the picker opens (the game folder above a mistaken pick); the program still checks the pick.
+  async function chooseGameFolder(start) {
     startAction();
     let picked;
     state.picking = true;
     renderGame();
     try {
-      picked = await invoke('choose_game_folder', { title: state.t.game.pickerTitle });
+      const args = { title: state.t.game.pickerTitle };
+      if (typeof start === 'string' && start !== '') args.start = start;
+      picked = await invoke('choose_game_folder', args);
     } catch (failure) {
       state.picking = false;
       renderGame();
@@ -1010,7 +1013,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
       detailIsPath: true,
       actions: [
         copyAction(t, 'archives-notice', suggestion),
-        { text: t.notice.chooseAgain, onClick: chooseGameFolder, primary: true },
+        { text: t.notice.chooseAgain, onClick: () => chooseGameFolder(suggestion), primary: true },
       ],
     });
   }
@@ -1079,7 +1082,7 @@ export function createPage({ companion, doc, fetchFn, systemLanguage, system, se
         changeLanguage(choice.dataset.lang, true);
       }
     });
-    byId('game-change').addEventListener('click', chooseGameFolder);
+    byId('game-change').addEventListener('click', () => chooseGameFolder());
     byId('game-use-found').addEventListener('click', useFoundFolder);
     byId('pairing-new').addEventListener('click', newCode);
     byId('pairing-forget').addEventListener('click', forgetPairings);

@@ -24,6 +24,16 @@ CommandOutcome store_game_folder(AppState& app, const std::filesystem::path& pic
   return CommandOutcome::answer(platform::path_text(picked));
 }
 
+// Where the page asks the picker to open (the game folder above a folder the player picked by mistake). It only
+// chooses where the picker starts: the player still picks, and the pick is checked as any other. A text that is
+// not an existing folder leaves the picker where the search would open it.
+std::optional<std::filesystem::path> asked_start(AppState& app, const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  const std::filesystem::path folder = platform::path_from_text(*text);
+  if (!folder.is_absolute() || !app.files().exists(folder) || app.files().is_regular_file(folder)) return std::nullopt;
+  return picker_start(folder);
+}
+
 // The picker's title in the page's language, which the page passes; English when it does not.
 std::string picker_title(const CommandArguments& args) {
   auto title = args.optional_text("title");
@@ -46,16 +56,19 @@ void pick_and_store(const CommandCall& call, std::optional<std::filesystem::path
 
 void choose_game_folder_command(CommandCall& call) {
   if (auto title = call.args.optional_text("title"); !title) return call.answer(CommandOutcome::refusal(title.error()));
+  auto start_text = call.args.optional_text("start");
+  if (!start_text) return call.answer(CommandOutcome::refusal(start_text.error()));
   auto window_answer = std::make_shared<WindowAnswer>(call.host, std::move(call.answer));
-  call.host->run_blocking([call, window_answer] {
-    std::optional<std::filesystem::path> found;
+  call.host->run_blocking([call, window_answer, asked = *start_text] {
+    std::optional<std::filesystem::path> start;
     const CommandOutcome searched = run_guarded([&] {
-      found = find_game_folder(*call.state.app);
+      start = asked_start(*call.state.app, asked);
+      if (!start) start = picker_start(find_game_folder(*call.state.app));
       return CommandOutcome::null_answer();
     });
     if (searched.kind == CommandOutcome::Kind::Failure) return window_answer->finish(searched);
     window_answer->continue_on_window(
-        [call, start = picker_start(found)](AnswerCommand answer) { pick_and_store(call, start, std::move(answer)); });
+        [call, start](AnswerCommand answer) { pick_and_store(call, start, std::move(answer)); });
   });
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +74,28 @@ TEST_F(DeferredCommands, ChooseGameFolderTitlesThePickerInThePagesLanguage) {
   EXPECT_TRUE(answer_of("choose_game_folder").is_null());
   EXPECT_EQ(picker_titles, (std::vector<std::string>{"Välj mappen med GTA V", "Choose the GTA V folder"}));
   EXPECT_EQ(call("choose_game_folder", R"({"title":5})")->kind, CommandOutcome::Kind::Refusal);
+}
+
+// After a pick of the sfx folder the page offers the game folder above: the picker opens there. Anything else
+// it is given (a file, a missing or relative folder) leaves the picker where the search would open it.
+TEST_F(DeferredCommands, ChooseGameFolderOpensThePickerWhereThePageAsksOnlyInAnExistingFolder) {
+  picked_folder = std::nullopt;
+  const std::filesystem::path other = game.root.path() / "elsewhere";
+  std::filesystem::create_directories(other);
+  const std::vector<std::pair<std::string, std::filesystem::path>> cases = {
+      {other.string(), other},
+      {(other / "missing").string(), game.game},
+      {game.resident.string(), game.game},
+      {"relative/folder", game.game},
+      {"", game.game},
+  };
+  for (const auto& [asked, opened] : cases) {
+    picker_starts.clear();
+    EXPECT_TRUE(answer_of("choose_game_folder", nlohmann::json{{"start", asked}}.dump()).is_null()) << asked;
+    ASSERT_EQ(picker_starts.size(), 1u) << asked;
+    EXPECT_EQ(picker_starts[0], opened) << asked;
+  }
+  EXPECT_EQ(call("choose_game_folder", R"({"start":5})")->kind, CommandOutcome::Kind::Refusal);
 }
 
 TEST_F(DeferredCommands, ChooseGameFolderStoresAPickedGameFolderAndAnswersItsPath) {

@@ -899,6 +899,8 @@ describe('the page', () => {
       assert.equal(await page.evaluate(() => window.__copied), suggestion);
       await page.locator('#archives-notice button').nth(1).click();
       await page.waitForFunction(() => window.__stub.calls.filter((c) => c.name === 'choose_game_folder').length === 2);
+      const again = (await view.calls('choose_game_folder'))[1].args;
+      assert.equal(again.start, suggestion, 'the picker opens in the game folder above');
       await view.close();
     }
   });
