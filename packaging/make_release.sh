@@ -94,8 +94,9 @@ mkdir -p "$work/symbols/$folder/linux" "$work/symbols/$folder/windows"
 cp "$linux_program.debug" "$work/symbols/$folder/linux/"
 cp "$windows_program.debug" "$work/symbols/$folder/windows/"
 find "$work/symbols/$folder" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
+# Compressed in blocks of a fixed size: the same bytes with any number of threads above one.
 tar --create --directory "$work/symbols" --sort=name --format=gnu --mtime="@$date" --owner=0 --group=0 \
-  --numeric-owner "$folder" | xz -6 --threads=1 >"$out/$symbols"
+  --numeric-owner "$folder" | xz -6 --threads=4 --block-size=24MiB >"$out/$symbols"
 
 (cd "$out" && sha256sum "$deb" "$setup" "$portable" "$symbols" >SHA256SUMS && sha256sum --check --quiet SHA256SUMS) ||
   fail "the checksums do not check"

@@ -60,6 +60,8 @@ echo "Depends: $depends"
 for library in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libssl3; do
   echo "$depends" | grep -q "\b$library\b" || fail "the package does not depend on $library"
 done
+# A library package named after its version on one system only would keep the package off the others.
+! grep -q 'libyaml-cpp' <<<"$depends" || fail "the package depends on yaml-cpp's versioned library"
 lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$work/lintian.log" || fail "lintian reports errors"
 
 echo "== 3. dpkg into a scratch root"
