@@ -337,6 +337,9 @@ describe('the page', () => {
     assert.equal(await answerQuestion(view, true),
       'Återställa WEAPONS_PLAYER.rpf? Ljuden som sajten skrev in i arkivet tas bort. En säkerhetskopia av arkivet som det är nu sparas.');
     const running = page.locator('#archives li').nth(0).locator('button').nth(1);
+    // The dialog's close event, on which the page starts the restore, comes a task after the dialog shuts.
+    await page.waitForFunction(() => document.querySelectorAll('#archives li')[0].querySelectorAll('button')[1]
+      .textContent.startsWith('Återställer'));
     assert.equal(await running.innerText(), 'Återställer …');
     assert.equal(await running.isDisabled(), true);
     assert.deepEqual((await view.calls('restore')).map((c) => c.args), [{ archive: 'WEAPONS_PLAYER.rpf' }]);
