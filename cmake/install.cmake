@@ -10,7 +10,11 @@ set(klangbro_app_id com.klangbro.companion)
 set(klangbro_linux ${CMAKE_SOURCE_DIR}/config/linux)
 set(klangbro_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/klangbro-companion)
 
-install(TARGETS klangbro-companion RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program as shipped: stripped, its debugging data split off into shipped/klangbro-companion.debug.
+install(PROGRAMS ${KLANGBRO_SHIPPED_DIR}/klangbro-companion DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Its window, loaded once the bridge serves: stripped in the same way. The folder below the program's own keeps
+# CPack from treating it as a shared library of the system's (no ldconfig scripts for a module nobody links).
+install(FILES ${KLANGBRO_SHIPPED_DIR}/klangbro-companion-window.so DESTINATION lib/klangbro-companion/window)
 install(FILES ${klangbro_linux}/${klangbro_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${klangbro_linux}/${klangbro_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 256)
@@ -45,7 +49,6 @@ set(CPACK_PACKAGE_VENDOR Klangbro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Klangbro <companion@klangbro.se>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Klangbro <companion@klangbro.se>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

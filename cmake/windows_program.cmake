@@ -4,6 +4,7 @@
 enable_language(RC)
 add_executable(klangbro-companion WIN32 src/main.cpp config/windows/klangbro-companion.rc)
 target_link_libraries(klangbro-companion PRIVATE klangbro_commands klangbro_shell)
+klangbro_split_debug(klangbro-companion klangbro-companion.exe)
 
 add_executable(klangbro-companion-windowless WIN32 src/windowless_main.cpp config/windows/klangbro-companion.rc)
 target_link_libraries(klangbro-companion-windowless PRIVATE klangbro_commands)

@@ -5,12 +5,14 @@ if(NOT WIN32 OR NOT TARGET klangbro-companion)
 endif()
 
 set(klangbro_packaging ${CMAKE_SOURCE_DIR}/packaging/windows)
+# Both carry the program as shipped: stripped, its debugging data split off.
+set(klangbro_shipped_program ${KLANGBRO_SHIPPED_DIR}/klangbro-companion.exe)
 set(klangbro_portable ${CMAKE_BINARY_DIR}/klangbro-companion-${PROJECT_VERSION}-portable.zip)
 add_custom_command(
   OUTPUT ${klangbro_portable}
-  COMMAND ${klangbro_packaging}/make_portable.sh $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
+  COMMAND ${klangbro_packaging}/make_portable.sh ${klangbro_shipped_program} ${PROJECT_VERSION}
           ${CMAKE_BINARY_DIR}/portable ${klangbro_portable}
-  DEPENDS klangbro-companion ${klangbro_packaging}/make_portable.sh ${klangbro_packaging}/gather_licences.sh
+  DEPENDS klangbro-companion ${klangbro_shipped_program} ${klangbro_packaging}/make_portable.sh ${klangbro_packaging}/gather_licences.sh
   COMMENT "Building the portable copy"
   VERBATIM)
 add_custom_target(windows_portable ALL DEPENDS ${klangbro_portable})
@@ -21,7 +23,7 @@ if(NOT KLANGBRO_MAKENSIS)
   return()
 endif()
 
-set(klangbro_setup_inputs klangbro-companion ${klangbro_packaging}/klangbro-companion.nsi
+set(klangbro_setup_inputs klangbro-companion ${klangbro_shipped_program} ${klangbro_packaging}/klangbro-companion.nsi
     ${klangbro_packaging}/make_setup.sh ${klangbro_packaging}/gather_licences.sh
     ${CMAKE_SOURCE_DIR}/scripts/fetch-webview2-loader
     # The setup's runtime check, with the places read from the program's finder.
@@ -30,7 +32,7 @@ set(klangbro_setup_inputs klangbro-companion ${klangbro_packaging}/klangbro-comp
 set(klangbro_setup ${CMAKE_BINARY_DIR}/klangbro-companion-${PROJECT_VERSION}-setup.exe)
 add_custom_command(
   OUTPUT ${klangbro_setup}
-  COMMAND ${klangbro_packaging}/make_setup.sh $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
+  COMMAND ${klangbro_packaging}/make_setup.sh ${klangbro_shipped_program} ${PROJECT_VERSION}
           ${CMAKE_BINARY_DIR}/setup ${klangbro_setup}
   DEPENDS ${klangbro_setup_inputs}
   COMMENT "Building the setup program"
@@ -42,7 +44,7 @@ add_custom_target(windows_setup ALL DEPENDS ${klangbro_setup})
 set(klangbro_test_setup ${CMAKE_BINARY_DIR}/setup-without-loader/klangbro-companion-setup.exe)
 add_custom_command(
   OUTPUT ${klangbro_test_setup}
-  COMMAND ${klangbro_packaging}/make_setup.sh --without-loader $<TARGET_FILE:klangbro-companion> ${PROJECT_VERSION}
+  COMMAND ${klangbro_packaging}/make_setup.sh --without-loader ${klangbro_shipped_program} ${PROJECT_VERSION}
           ${CMAKE_BINARY_DIR}/setup-without-loader ${klangbro_test_setup}
   DEPENDS ${klangbro_setup_inputs}
   COMMENT "Building a setup program without the loader for its test"

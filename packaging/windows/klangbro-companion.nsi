@@ -7,9 +7,11 @@
 ; The uninstaller removes the program and nothing of the player's: settings, journal, backups and original
 ; copies live in other folders and stay.
 ;
-; makensis -DPROGRAM=<klangbro-companion.exe> -DLICENCES=<folder> -DOUTFILE=<setup.exe> -DVERSION=0.1.0
-;          -DWEBVIEW2_PLACES=<places.nsh from webview2_places.sh> [-DLOADER=<WebView2Loader.dll>]
+; makensis -DPROGRAM=<klangbro-companion.exe> -DLICENCE_FILES=<licence_files.nsh> -DOUTFILE=<setup.exe>
+;          -DVERSION=0.1.0 -DWEBVIEW2_PLACES=<places.nsh from webview2_places.sh> [-DLOADER=<WebView2Loader.dll>]
 ;          klangbro-companion.nsi
+; (make_setup.sh writes licence_files.nsh: one File line per licence, in sorted order, so that two builds of
+; one commit are the same bytes; a folder's own order is not.)
 
 Target amd64-unicode
 ManifestDPIAware true
@@ -22,7 +24,7 @@ SetCompressor /SOLID lzma
   !endif
 !macroend
 !insertmacro require PROGRAM
-!insertmacro require LICENCES
+!insertmacro require LICENCE_FILES
 !insertmacro require OUTFILE
 !insertmacro require VERSION
 !insertmacro require WEBVIEW2_PLACES
@@ -125,7 +127,7 @@ Section "Program"
   File "/oname=WebView2Loader.dll" "${LOADER}"
 !endif
   SetOutPath "$INSTDIR\licences"
-  File /r "${LICENCES}\*"
+  !include "${LICENCE_FILES}"
   SetOutPath "$INSTDIR"
 
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"

@@ -1,3 +1,9 @@
+# One version everywhere: the changelog, the metainfo and the manual page name the project's version.
+if(NOT WIN32)
+  add_test(NAME install.versions_agree COMMAND ${CMAKE_SOURCE_DIR}/packaging/check_versions.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install.versions_agree PROPERTIES LABELS "install")
+endif()
+
 # The program as a desktop program: installed under a prefix and as a Debian package into a scratch root,
 # validated, started from there and removed again. Needs the close_window helper of the window tests.
 if(NOT TARGET klangbro-companion OR NOT TARGET close_window)

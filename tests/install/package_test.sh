@@ -2,7 +2,8 @@
 # Installs the program as a desktop program and takes it out again, touching nothing of the machine's own:
 #  1. cmake --install under a scratch prefix; the menu entry and the metainfo pass their validators;
 #  2. the Debian package (CPack) with dependencies from the linked libraries; lintian finds no errors;
-#  3. dpkg installs it into a scratch root, where the files sit where the desktop looks for them;
+#  3. dpkg installs it into a scratch root, where the files sit where the desktop looks for them and the
+#     program is stripped, naming its symbol file;
 #  4. the installed program starts under a virtual X server with the window class of its menu entry, and the
 #     desktop's handler for klangbro-companion:open brings its window to the front without a second process;
 #  5. dpkg removes it and its files are gone.
@@ -59,6 +60,8 @@ echo "Depends: $depends"
 for library in libc6 libgtk-3-0 libwebkit2gtk-4.1-0 libssl3; do
   echo "$depends" | grep -q "\b$library\b" || fail "the package does not depend on $library"
 done
+# A library package named after its version on one system only would keep the package off the others.
+! grep -q 'libyaml-cpp' <<<"$depends" || fail "the package depends on yaml-cpp's versioned library"
 lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$work/lintian.log" || fail "lintian reports errors"
 
 echo "== 3. dpkg into a scratch root"
@@ -69,6 +72,9 @@ force=(--force-depends)  # the scratch root holds none of the libraries; the mac
 [ "$(id -u)" = 0 ] || force+=(--force-not-root)
 dpkg --root="$root" "${force[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
 for file in "${installed_files[@]}"; do [ -f "$root/usr/$file" ] || fail "not in the package: /usr/$file"; done
+sections="$(readelf -S -W "$root/usr/bin/klangbro-companion")"
+! grep -q ' \.\(symtab\|debug_[a-z]*\) ' <<<"$sections" || fail "the packaged program is not stripped"
+grep -q ' \.gnu_debuglink ' <<<"$sections" || fail "the packaged program names no symbol file"
 icon="$(sed -n 's/^Icon=//p' "$root/usr/share/applications/$app.desktop")"
 [ -f "$root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "the menu entry's icon $icon is not in the theme"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's install path as a new user takes it: a fresh build folder in which only the program's target is
 # built (as scripts/run does), then cmake --install into a scratch prefix and cpack. The installed tree must
-# equal the one a full build installs, file for file.
+# equal the one a full build installs, file for file and byte for byte.
 # Usage: program_only_test.sh <source folder> <full build folder> <build type> <warnings as errors: ON|OFF>
 #        <compiler launcher or "">
 set -euo pipefail
@@ -38,11 +38,8 @@ if ! diff <(tree_of "$work/full") <(tree_of "$work/program-only") >"$work/tree.d
   fail "the installed trees differ (< full build, > program only):
 $(cat "$work/tree.diff")"
 fi
-# The executable and its window module differ by their build folder's path in the debugging data; everything
-# else is the same bytes.
+# Every file the same bytes, the program too: no build folder's path ends up in it.
 while read -r file; do
-  [ "$file" = ./bin/klangbro-companion ] && continue
-  [ "$file" = ./lib/klangbro-companion/window/klangbro-companion-window.so ] && continue
   cmp -s "$work/full/$file" "$work/program-only/$file" || fail "$file differs from the full build's"
 done < <(tree_of "$work/full")
 echo "$(tree_of "$work/full" | wc -l) files installed, the same as a full build's"

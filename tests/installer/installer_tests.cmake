@@ -19,3 +19,11 @@ add_test(NAME installer.silent_install_and_uninstall
           ${klangbro_test_setup} ${CMAKE_BINARY_DIR}/installer_test $<TARGET_FILE:stand_in_download>
           $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:window_state_probe>)
 set_tests_properties(installer.silent_install_and_uninstall PROPERTIES LABELS "installer;wine;xvfb" TIMEOUT 600)
+
+# The portable copy: the zip's contents, order and times, and its unpacked program's window without a loader.
+add_test(NAME installer.portable_copy
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/shell/run_in_xvfb.sh ${CMAKE_CURRENT_SOURCE_DIR}/shell/webview2/in_own_prefix.sh
+          ${CMAKE_BINARY_DIR}/wine-portable ${CMAKE_CURRENT_SOURCE_DIR}/installer/portable_test.sh
+          ${klangbro_portable} ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/portable_test
+          $<TARGET_FILE:stand_in_webview2_loader> $<TARGET_FILE:window_state_probe>)
+set_tests_properties(installer.portable_copy PROPERTIES LABELS "installer;wine;xvfb" TIMEOUT 300)

@@ -10,11 +10,12 @@
 #include "core/records/journal.h"
 #include "core/state/game_search.h"
 #include "core/state/settings.h"
+#include "klangbro_version.h"
 #include "platform/file_system.h"
 
 namespace klangbro {
 
-inline constexpr std::string_view APP_VERSION = "0.1.0";
+inline constexpr std::string_view APP_VERSION = KLANGBRO_VERSION;
 inline constexpr std::string_view APP_IDENTIFIER = "com.klangbro.companion";
 inline constexpr std::string_view NAME_SV = "Klangbro för datorn";
 inline constexpr std::string_view NAME_EN = "Klangbro for your computer";
