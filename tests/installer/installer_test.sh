@@ -24,20 +24,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
-failures=0
-# A failed check prints how its command ended and what it said. Output goes through files, never a pipe:
-# Wine's services, started by whichever wine call finds no server, keep the output they inherit open.
-check() {
-  local status=0
-  eval "$2" >"$scratch/check.out" 2>&1 || status=$?
-  if [ "$status" -eq 0 ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1 (status $status)"
-    sed 's/^/    /' "$scratch/check.out"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/checks.sh"
 # `wine reg query`. Now and then Wine ends a query with status 1 and not a word (about one in 200 queries on a
 # busy machine, seen apart from this test); such a query is asked once more, and the test's output says so.
 notices="$scratch/wine-notices.txt"

@@ -14,18 +14,7 @@ stable_key='HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-failures=0
-check() {
-  local status=0
-  eval "$2" >"$scratch/check.out" 2>&1 || status=$?
-  if [ "$status" -eq 0 ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1 (status $status)"
-    sed 's/^/    /' "$scratch/check.out"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/checks.sh"
 
 unzip -Z1 "$zip" >"$scratch/entries.txt"
 check "every entry lies in $folder/" "! grep -v '^$folder/' '$scratch/entries.txt'"

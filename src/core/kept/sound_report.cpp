@@ -134,10 +134,11 @@ constexpr std::uint64_t LATEST_CHANGE_LINES = 500;
 // latest change but for the program's own writes since (a put back of other sounds), and nothing else changed
 // the archive since: it still is the original the restore put back, or, after such writes, still of the
 // original's length (a game update changes it).
-bool taken_out_by_restore(AppState& app, const ArchiveFile& archive, const KeptSound& sound) {
+bool taken_out_by_restore(AppState& app, const ArchiveFile& archive, const std::vector<Entry>& newest_first,
+                          const KeptSound& sound) {
   const std::string name(archive.file_name());
   bool written_since = false;
-  for (const Entry& entry : app.journal.read(LATEST_CHANGE_LINES)) {
+  for (const Entry& entry : newest_first) {
     if (entry.archive != name) continue;
     if (entry.kind == EntryKind::Patch) {
       // Times are whole seconds: a write of the sound's length since the sound's own time is taken to be the
@@ -158,10 +159,12 @@ bool taken_out_by_restore(AppState& app, const ArchiveFile& archive, const KeptS
 }
 
 void add_reasons(AppState& app, const ArchiveFile& archive, std::vector<SoundPlace>& places) {
+  const auto asks = [](const SoundPlace& place) { return place.state == SoundState::TakenOut && !place.reason; };
+  if (std::ranges::none_of(places, asks)) return;
+  // Read once for every sound of the archive: the card is drawn again every few seconds.
+  const std::vector<Entry> newest_first = app.journal.read(LATEST_CHANGE_LINES);
   for (SoundPlace& place : places) {
-    if (place.state == SoundState::TakenOut && !place.reason && taken_out_by_restore(app, archive, place.sound)) {
-      place.reason = RESTORED;
-    }
+    if (asks(place) && taken_out_by_restore(app, archive, newest_first, place.sound)) place.reason = RESTORED;
   }
 }
 
