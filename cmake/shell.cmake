@@ -35,7 +35,9 @@ if(WIN32)
 else()
   pkg_check_modules(SHELL_TOOLKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
   set(klangbro_shell_backend gtk)
-  set(klangbro_shell_system_libraries PkgConfig::SHELL_TOOLKIT)
+  # The shared part needs nothing of the toolkit; only the back end links it, so that the program itself
+  # loads none of the web view's libraries (their JavaScript engine alone is tens of megabytes).
+  set(klangbro_shell_system_libraries "")
 endif()
 
 file(GLOB klangbro_shell_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)

@@ -64,6 +64,7 @@ class Program {
     shared_ = build_program_state(folders_);
     start_bridge(runtime_, shared_->bridge,
                  [](const std::string& description) { print_error("the local bridge stopped: " + description); });
+    platform::prepare_hashing();
     learn_archive_states(shared_->app, [this](std::function<void()> work) { runtime_.post_blocking(std::move(work)); });
   }
 

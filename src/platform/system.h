@@ -22,8 +22,13 @@ SysResult<void> random_bytes(std::span<std::byte> buffer);
 
 // SHA-256 as 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view bytes);
-// SHA-256 of a file read in chunks of 1,048,576 bytes.
+// SHA-256 of a file, its next chunks read while one is hashed.
 SysResult<std::string> sha256_file_hex(const path& file);
+// Sets up the hash library and starts the threads that read ahead for file hashes, now rather than at the first
+// hash. Start-up calls it before the window module is loaded: on Linux both the library's set-up and a new
+// thread take the dynamic loader's lock, which loading the module and its hundred libraries holds for a
+// quarter of a second, and the start-up hashes would wait for all of it.
+void prepare_hashing();
 
 // The user's roaming and local application-data folders (AppData\Roaming and AppData\Local on Windows, the XDG
 // configuration and data homes on Linux).

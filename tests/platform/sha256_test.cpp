@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/scratch_folder.h"
 #include "platform/system.h"
 
@@ -17,13 +21,38 @@ TEST(Sha256, MatchesKnownVectors) {
   for (const auto& [text, digest] : cases) EXPECT_EQ(sha256_hex(text), digest);
 }
 
+// Sizes around the chunks that are read at a time (2 MiB) and past the chunks read ahead at once (three).
+constexpr std::size_t MIB = 1'048'576;
+constexpr std::size_t CHUNK_EDGE_SIZES[] = {0, 1, 2 * MIB - 1, 2 * MIB, 2 * MIB + 1, 6 * MIB, 9 * MIB + 17};
+
 TEST(Sha256, FileDigestEqualsDigestOfItsBytesAcrossChunkBoundaries) {
   test::ScratchFolder folder;
-  for (std::size_t size :
-       {std::size_t{0}, std::size_t{1}, std::size_t{1048576}, std::size_t{1048577}, std::size_t{3 * 1048576 - 1}}) {
+  for (std::size_t size : CHUNK_EDGE_SIZES) {
     const std::string bytes = test::patterned_bytes(size);
     test::put_file(folder / "f", bytes);
     EXPECT_EQ(sha256_file_hex(folder / "f").value(), sha256_hex(bytes)) << size;
+  }
+}
+
+// With the reading threads started, more hashes at once than there are readers: some are read ahead by a
+// reader, the others read for themselves, and every digest is the digest of its bytes.
+TEST(Sha256, FileDigestsAtOnceWithTheReadersStarted) {
+  prepare_hashing();
+  test::ScratchFolder folder;
+  std::vector<std::string> digests;
+  for (std::size_t i = 0; i < std::size(CHUNK_EDGE_SIZES); ++i) {
+    const std::string bytes = test::patterned_bytes(CHUNK_EDGE_SIZES[i] + i);
+    test::put_file(folder / std::to_string(i), bytes);
+    digests.push_back(sha256_hex(bytes));
+  }
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> got(digests.size());
+    std::vector<std::thread> hashes;
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+      hashes.emplace_back([&, i] { got[i] = sha256_file_hex(folder / std::to_string(i)).value_or("failed"); });
+    }
+    for (auto& hash : hashes) hash.join();
+    EXPECT_EQ(got, digests) << "round " << round;
   }
 }
 

@@ -85,4 +85,15 @@ void ArchiveCache::clear() {
   known_.clear();
 }
 
+std::unique_lock<std::mutex> ArchiveCache::lock_hashing(const std::string& key) {
+  std::mutex* hashing = nullptr;
+  {
+    std::scoped_lock lock(mutex_);
+    auto& slot = hashing_[key];
+    if (!slot) slot = std::make_unique<std::mutex>();
+    hashing = slot.get();
+  }
+  return std::unique_lock(*hashing);
+}
+
 }  // namespace klangbro

@@ -53,6 +53,10 @@ class ArchiveCache {
   // Forgets everything and starts a new epoch.
   void clear();
 
+  // Held by whoever hashes the archive: a second asker then waits for that hash (and finds it stored) instead
+  // of reading the whole archive again beside it, as a status asked for during the start-up's hashes would.
+  std::unique_lock<std::mutex> lock_hashing(const std::string& key);
+
  private:
   struct Known {
     ArchiveVersion version;
@@ -68,6 +72,8 @@ class ArchiveCache {
   mutable std::mutex mutex_;
   Epoch epoch_ = 0;
   std::map<std::string, Known> known_;
+  // One per archive ever hashed (a handful); never removed, since a hash may hold one across clear().
+  std::map<std::string, std::unique_ptr<std::mutex>> hashing_;
 };
 
 }  // namespace klangbro

@@ -37,7 +37,9 @@ ArchiveState state_against(platform::FileSystem& files, ArchiveCache& cache, con
     if (auto verdict = cache.verdict(key, version); verdict && verdict->record_sha256 == record.sha256) {
       return verdict->matches ? ArchiveState::Original : ArchiveState::Changed;
     }
-    sha256 = hash_and_remember(files, cache, archive, key, version);
+    const auto hashing = cache.lock_hashing(key);
+    sha256 = cache.hash(key, version);  // stored by the hash this one waited for
+    if (!sha256) sha256 = hash_and_remember(files, cache, archive, key, version);
   }
   return sha256 && *sha256 == record.sha256 ? ArchiveState::Original : ArchiveState::Changed;
 }

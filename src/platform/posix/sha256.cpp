@@ -1,17 +1,15 @@
 // SHA-256 through OpenSSL's EVP interface, which uses the processor's SHA instructions.
 #include <memory>
-#include <vector>
 
 #include <openssl/evp.h>
 
+#include "platform/file_chunks.h"
 #include "platform/files.h"
 #include "platform/hex.h"
 #include "platform/system.h"
 
 namespace klangbro::platform {
 namespace {
-
-constexpr std::size_t FILE_CHUNK = 1'048'576;
 
 struct ContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -48,20 +46,21 @@ std::string sha256_hex(std::string_view bytes) {
   return hex_of(digest, length);
 }
 
+void prepare_hashing() {
+  (void)sha256_hex({});
+  start_chunk_readers();
+}
+
 SysResult<std::string> sha256_file_hex(const path& file) {
   auto opened = File::open_read(file);
   if (!opened) return std::unexpected(opened.error());
-  opened->advise_sequential();
   auto context = start_digest();
   if (!context) return std::unexpected(context.error());
-  std::vector<std::byte> chunk(FILE_CHUNK);
-  for (std::uint64_t offset = 0;;) {
-    auto got = opened->read_at(offset, chunk);
-    if (!got) return std::unexpected(got.error());
-    if (*got == 0) break;
-    if (EVP_DigestUpdate(context->get(), chunk.data(), *got) != 1) return std::unexpected(digest_failure());
-    offset += *got;
-  }
+  auto used = use_file_chunks(*opened, [&](std::span<const std::byte> chunk) {
+    return EVP_DigestUpdate(context->get(), chunk.data(), chunk.size()) == 1;
+  });
+  if (!used) return std::unexpected(used.error());
+  if (!*used) return std::unexpected(digest_failure());
   return finish_digest(context->get());
 }
 

@@ -2,19 +2,16 @@
 #include "platform/windows/win32.h"  // windows.h comes before the other system headers
 
 #include <array>
-#include <vector>
 
 #include <bcrypt.h>
 
+#include "platform/file_chunks.h"
 #include "platform/files.h"
 #include "platform/hex.h"
 #include "platform/system.h"
 
 namespace klangbro::platform {
 namespace {
-
-constexpr std::size_t FILE_CHUNK = 1'048'576;
-constexpr std::size_t DIGEST_BYTES = 32;
 
 std::error_code digest_failure() { return std::make_error_code(std::errc::not_enough_memory); }
 
@@ -73,18 +70,19 @@ std::string sha256_hex(std::string_view bytes) {
   return digest.finish().value_or(std::string());
 }
 
+void prepare_hashing() {
+  (void)sha256_hex({});
+  start_chunk_readers();
+}
+
 SysResult<std::string> sha256_file_hex(const path& file) {
   auto opened = File::open_read(file);
   if (!opened) return std::unexpected(opened.error());
   Digest digest;
-  std::vector<std::byte> chunk(FILE_CHUNK);
-  for (std::uint64_t offset = 0;;) {
-    auto got = opened->read_at(offset, chunk);
-    if (!got) return std::unexpected(got.error());
-    if (*got == 0) break;
-    if (!digest.add(chunk.data(), *got)) return std::unexpected(digest_failure());
-    offset += *got;
-  }
+  auto used = use_file_chunks(*opened,
+                              [&](std::span<const std::byte> chunk) { return digest.add(chunk.data(), chunk.size()); });
+  if (!used) return std::unexpected(used.error());
+  if (!*used) return std::unexpected(digest_failure());
   return digest.finish();
 }
 
