@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
   const fs::path self = fs::read_symlink("/proc/self/exe");
   bench_crafted(self, archive, size, megabytes);
   bench_memory(self, archive, "peak resident memory:", TARGET_PEAK_MIB);
+  klangbro::platform::prepare_hashing();  // as the program does at start: the hash with its reading thread
   bench_sha(archive, megabytes);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "bridge/pairing.h"
 
 #include <array>
+#include <chrono>
 #include <future>
 #include <cctype>
 #include <fstream>
@@ -140,6 +141,8 @@ TEST(Pairing, CountsFiveWrongCodesThenShowsANewOne) {
 // word, a new code asked for does, and so does a pairing (which draws a fresh code too).
 TEST(Pairing, TheCardSaysWhenTheCodeWasRenewedAfterWrongEntries) {
   BridgeFixture fixture;
+  // Twelve entries, which the bridge's own rate would spread over forty seconds; the rate is not this test's.
+  fixture.bridge->pairing_throttle.set_rate(20, std::chrono::milliseconds(100));
   const auto renewed_word = [&] {
     return pairing_info_to_json(pairing_info(*fixture.bridge)).contains("renewedAfterWrongCodes");
   };
