@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_fixture.h"
+#include "bridge/reply_json.h"
 #include "support/awc_builder.h"
+#include "support/game_fixture.h"
 
 namespace klangbro {
 namespace {
@@ -16,11 +18,9 @@ using test::get;
 using test::HttpResponse;
 using test::request;
 
-std::string bytes_text(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+using test::text_of;
 
-nlohmann::json json_of(const HttpResponse& reply) { return nlohmann::json::parse(reply.body); }
+using test::json_of;
 
 class Routes : public ::testing::Test {
  protected:
@@ -91,7 +91,7 @@ TEST_F(Routes, RefusesBadArchiveNamesAndIndexes) {
 TEST_F(Routes, WritesAReplacementAndRestoresTheOriginal) {
   const std::string before = fixture.read(fixture.resident());
   const auto replacement = test::awc_of_length(1500, 99);
-  const auto written = paired(request("PUT", "/containers/resident/1", bytes_text(replacement)));
+  const auto written = paired(request("PUT", "/containers/resident/1", text_of(replacement)));
   ASSERT_EQ(written.status, 200u) << written.body;
   const auto report = json_of(written);
   EXPECT_EQ(report["archive"], "RESIDENT.rpf");
@@ -120,14 +120,14 @@ TEST_F(Routes, WritesAReplacementAndRestoresTheOriginal) {
 
 TEST_F(Routes, RefusesReplacementsThatDoNotFit) {
   const std::string before = fixture.read(fixture.resident());
-  const auto too_long = paired(request("PUT", "/containers/resident/0", bytes_text(test::awc_of_length(2100))));
+  const auto too_long = paired(request("PUT", "/containers/resident/0", text_of(test::awc_of_length(2100))));
   expect_error(too_long, 413, "TOO_LONG");
   EXPECT_EQ(json_of(too_long)["extra"], 100);
   EXPECT_EQ(json_of(too_long)["max"], 2000);
   expect_error(paired(request("PUT", "/containers/resident/0", std::string(500, 'x'))), 400, "NOT_AWC");
-  expect_error(paired(request("PUT", "/containers/resident/9", bytes_text(test::awc_of_length(100)))), 404,
+  expect_error(paired(request("PUT", "/containers/resident/9", text_of(test::awc_of_length(100)))), 404,
                "NO_SUCH_CONTAINER");
-  expect_error(paired(request("PUT", "/containers/bar/0", bytes_text(test::awc_of_length(100)))), 400, "BAD_ARCHIVE");
+  expect_error(paired(request("PUT", "/containers/bar/0", text_of(test::awc_of_length(100)))), 400, "BAD_ARCHIVE");
   EXPECT_EQ(fixture.read(fixture.resident()), before);
 }
 
@@ -160,7 +160,7 @@ TEST(RoutesWithoutGame, SayThatNoGameIsKnown) {
   EXPECT_EQ(fixture.send_with_token(get("/log"), token).body, "[]");
   const test::HttpRequest needing_game[] = {
       get("/containers/resident/0"),
-      request("PUT", "/containers/resident/0", bytes_text(test::awc_of_length(100))),
+      request("PUT", "/containers/resident/0", text_of(test::awc_of_length(100))),
       request("POST", "/restore/resident"),
   };
   for (const auto& req : needing_game) {

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_fixture.h"
+#include "bridge/reply_json.h"
 #include "support/awc_builder.h"
+#include "support/game_fixture.h"
 
 namespace klangbro {
 namespace {
@@ -19,11 +21,9 @@ using test::request;
 constexpr std::uint64_t GAME_LENGTH = 40'060;
 constexpr std::uint64_t SHORT_LENGTH = 30'060;
 
-std::string bytes_text(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+using test::text_of;
 
-nlohmann::json json_of(const HttpResponse& reply) { return nlohmann::json::parse(reply.body); }
+using test::json_of;
 
 class SlotRoom : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class SlotRoom : public ::testing::Test {
   }
 
   HttpResponse put(const std::vector<std::byte>& bytes) {
-    return fixture.send_with_token(request("PUT", "/containers/resident/1", bytes_text(bytes)), token);
+    return fixture.send_with_token(request("PUT", "/containers/resident/1", text_of(bytes)), token);
   }
 
   nlohmann::ordered_json slot_listing() {

@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/bridge_fixture.h"
+#include "bridge/reply_json.h"
 #include "core/writes/dated_backup.h"
 #include "platform/files.h"
 #include "support/awc_builder.h"
+#include "support/game_fixture.h"
 #include "support/system_files.h"
 
 namespace klangbro {
@@ -17,11 +19,8 @@ using test::get;
 using test::HttpResponse;
 using test::request;
 
-std::string text_of(const std::vector<std::byte>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-nlohmann::json json_of(const HttpResponse& reply) { return nlohmann::json::parse(reply.body); }
+using test::json_of;
+using test::text_of;
 
 // RESIDENT's containers carry the ids 70 (2000 bytes), 71 (3000) and 72 (5000).
 class SoundRoutes : public ::testing::Test {

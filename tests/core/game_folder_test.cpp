@@ -35,7 +35,7 @@ GameSearchSources sources_with(RegistryValues registry, std::vector<fs::path> st
 }
 
 constexpr std::string_view GTA_KEY = "SOFTWARE\\WOW6432Node\\Rockstar Games\\Grand Theft Auto V";
-constexpr std::string_view ENHANCED_KEY = "SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV Enhanced";
+constexpr std::string_view ENHANCED_EDITION_KEY = "SOFTWARE\\WOW6432Node\\Rockstar Games\\GTAV Enhanced";
 
 std::vector<std::string> texts(const std::vector<GameCandidate>& candidates) {
   std::vector<std::string> result;
@@ -98,7 +98,7 @@ TEST(GameFolderCandidates, FollowTheSearchOrder) {
   const RegistryValues registry{
       {{RegistryHive::LocalMachine, std::string(GTA_KEY), "InstallFolder"}, "  C:\\Rockstar\\GTA V \t"},
       {{RegistryHive::LocalMachine, std::string(GTA_KEY), "InstallFolderSteam"}, "C:\\Steam GTA"},
-      {{RegistryHive::LocalMachine, std::string(ENHANCED_KEY), "InstallFolderEpic"}, "C:\\Epic\\GTAV Enhanced"},
+      {{RegistryHive::LocalMachine, std::string(ENHANCED_EDITION_KEY), "InstallFolderEpic"}, "C:\\Epic\\GTAV Enhanced"},
       {{RegistryHive::LocalMachine, "SOFTWARE\\Rockstar Games\\Grand Theft Auto V", "InstallFolderEpic"}, "   "},
       {{RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"}, " C:\\Steam"},
       {{RegistryHive::CurrentUser, "SOFTWARE\\Valve\\Steam", "SteamPath"}, "c:/program files (x86)/steam"},

@@ -8,6 +8,7 @@
 #include "support/game_fixture.h"
 #include "core/records/journal.h"
 #include "support/system_files.h"
+#include "support/journal_times.h"
 
 namespace klangbro {
 namespace {
@@ -28,11 +29,7 @@ Entry entry_at(std::string time) {
 
 std::string line_at(const std::string& time) { return entry_to_json(entry_at(time)).dump() + "\n"; }
 
-std::vector<std::string> times_of(const std::vector<Entry>& entries) {
-  std::vector<std::string> times;
-  for (const auto& entry : entries) times.push_back(entry.time);
-  return times;
-}
+using test::times_of;
 
 class JournalCacheTest : public ::testing::Test {
  protected:

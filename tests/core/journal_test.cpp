@@ -10,6 +10,7 @@
 #include "core/base/time_format.h"
 #include "platform/system.h"
 #include "support/system_files.h"
+#include "support/journal_times.h"
 
 namespace klangbro {
 namespace {
@@ -33,11 +34,7 @@ Entry patch_entry() {
   return entry;
 }
 
-std::vector<std::string> times_of(const std::vector<Entry>& entries) {
-  std::vector<std::string> times;
-  for (const auto& entry : entries) times.push_back(entry.time);
-  return times;
-}
+using test::times_of;
 
 TEST(Journal, WritesOneCompactLineWithOnlyTheNeededEscapes) {
   TempFolder folder;

@@ -12,7 +12,7 @@ namespace {
 using test::file_bytes;
 using test::put_file;
 
-std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text)); }
+using test::bytes_of;
 
 TEST(File, OpeningNeitherCreatesNorTruncates) {
   test::ScratchFolder folder;

@@ -9,7 +9,7 @@
 namespace klangbro::platform {
 namespace {
 
-std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text)); }
+using test::bytes_of;
 
 // Runs every file operation below folder and checks what it left.
 void exercise_file_operations(const path& folder) {

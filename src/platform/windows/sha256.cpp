@@ -13,6 +13,8 @@
 namespace klangbro::platform {
 namespace {
 
+constexpr std::size_t DIGEST_BYTES = 32;
+
 std::error_code digest_failure() { return std::make_error_code(std::errc::not_enough_memory); }
 
 // One provider for the whole process: opening one is slow, and a provider serves many threads at once.
