@@ -18,25 +18,13 @@ constexpr std::size_t SLOT_COUNT = 3;
 // As many as the archives hashed at once at start-up; a further hash at the same time reads for itself.
 constexpr unsigned READER_COUNT = 2;
 
-// Fills the buffer from the offset on, as far as the file goes; answers how much it holds.
-SysResult<std::size_t> fill(const File& file, std::uint64_t offset, std::span<std::byte> buffer) {
-  std::size_t filled = 0;
-  while (filled < buffer.size()) {
-    auto got = file.read_at(offset + filled, buffer.subspan(filled));
-    if (!got) return std::unexpected(got.error());
-    if (*got == 0) break;
-    filled += *got;
-  }
-  return filled;
-}
-
 using ChunkUse = std::function<bool(std::span<const std::byte>)>;
 
 SysResult<bool> use_on_this_thread(const File& file, const ChunkUse& use) {
   file.advise_sequential();
   std::vector<std::byte> chunk(CHUNK_BYTES);
   for (std::uint64_t offset = 0;;) {
-    auto got = fill(file, offset, chunk);
+    auto got = file.read_at(offset, chunk);  // a whole chunk, short only at the end of the file
     if (!got) return std::unexpected(got.error());
     if (*got == 0) return true;
     if (!use(std::span(chunk.data(), *got))) return false;
@@ -61,7 +49,7 @@ class ChunkRing {
         if (stopped_) break;
         slot = &slots_[read_ % SLOT_COUNT];
       }
-      auto got = fill(file_, offset, *slot);
+      auto got = file_.read_at(offset, *slot);
       std::lock_guard lock(mutex_);
       if (!got) {
         failure_ = got.error();
